@@ -1,0 +1,3 @@
+#include "App.h"
+
+App::App(int& argc, char** argv) : QApplication(argc, argv) {}

@@ -1,0 +1,43 @@
+#include "ModuleState.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+ModuleState& moduleState()
+{
+    static ModuleState state;
+    return state;
+}
+
+void resetModuleState()
+{
+    moduleState() = ModuleState{};
+    moduleState().TextFileType = makeTextFileType();
+}
+
+QString preferencesFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString bookListPath()
+{
+    return QDir(preferencesFolder()).filePath(QStringLiteral("quirebooklist.txt"));
+}
+
+QString settingsPath()
+{
+    return QDir(preferencesFolder()).filePath(QStringLiteral("quirebook1.txt"));
+}
+
+QString documentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString desktopFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}

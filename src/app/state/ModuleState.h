@@ -1,0 +1,35 @@
+#pragma once
+
+#include "AppVersion.h"
+#include "ColumnSort.h"
+#include "Directives.h"
+#include "FileType.h"
+#include "SearchState.h"
+
+#include <QList>
+#include <QString>
+
+// State that several windows share; it lives as long as the program.
+struct ModuleState
+{
+    qint32 windowTop = 0;
+    qint32 windowLeft = 0;
+    qint32 windowWidth = 0;
+    qint32 windowHeight = 0;
+    QList<directiveClass> directives{directiveClass{}}; // slot 0 stays empty
+    FileType TextFileType;
+    SearchState search;
+    SortState sort;
+    AppVersion version;
+};
+
+ModuleState& moduleState();
+// Back to the start-up values (tests).
+void resetModuleState();
+
+// The folder of the settings and book list files, made when it is missing.
+QString preferencesFolder();
+QString bookListPath();
+QString settingsPath();
+QString documentsFolder();
+QString desktopFolder();

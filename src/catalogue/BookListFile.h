@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Book.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+// The list file: one book a line, five TAB-separated fields (title, author(s), medium, "1" or "0", gist).
+
+Book readBookLine(QStringView line);
+// The book's line with its line end.
+void appendBookLine(QByteArray& out, const Book& book);
+
+// Text in the file's encoding: UTF-8 with or without a byte-order mark, UTF-16 with one, other
+// 8-bit text as Latin-1. Line ends LF, CRLF or CR; empty lines are skipped.
+QString decodeListText(const QByteArray& bytes);
+std::vector<Book> parseBookList(QStringView text);
+QByteArray formatBookList(const std::vector<Book>& books);
+
+// A file that holds NUL bytes outside UTF-16 is not a list file (a picture, a PDF, a program).
+bool looksLikeText(const QByteArray& bytes);
+
+struct BookListRead
+{
+    enum Status
+    {
+        Ok,
+        Missing,
+        Unreadable,
+        NotText
+    };
+    Status status = Missing;
+    std::vector<Book> books;
+};
+
+// Reads a list file. With requireText a file that is not text is refused and yields no books.
+BookListRead readBookListFile(const QString& path, bool requireText);
+
+// Replaces the file atomically: the old content stays whole until the new one is on disk.
+bool writeBookListFile(const QString& path, const std::vector<Book>& books, QString* error = nullptr);

@@ -1,0 +1,172 @@
+#include "BookModel.h"
+
+#include "SearchState.h"
+
+#include <QColor>
+
+namespace {
+const QColor highlightColour(174, 255, 149);
+}
+
+BookModel::BookModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int BookModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_books.size());
+}
+
+int BookModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : BookColumnCount;
+}
+
+QVariant BookModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
+        return {};
+    }
+    const Book& b = book(index.row());
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        switch (column) {
+        case TitleColumn:
+            return b.title;
+        case AuthorsColumn:
+            return b.authors;
+        case MediumColumn:
+            return b.medium;
+        case ReadKeyColumn:
+            return b.readKey;
+        case GistColumn:
+            return b.gist;
+        default:
+            return {};
+        }
+    case Qt::CheckStateRole:
+        if (column == ReadColumn) {
+            return b.read ? Qt::Checked : Qt::Unchecked;
+        }
+        return {};
+    case Qt::BackgroundRole:
+        if (m_search && IsSearchMatch(*m_search, *this, index.row(), column)) {
+            return highlightColour;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool BookModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
+        return false;
+    }
+    const int column = index.column();
+    if (role == Qt::CheckStateRole && column == ReadColumn) {
+        m_books[static_cast<size_t>(index.row())].setRead(value.toInt() == Qt::Checked);
+        emit dataChanged(this->index(index.row(), ReadColumn), this->index(index.row(), ReadKeyColumn));
+        return true;
+    }
+    if (role == Qt::EditRole && (flags(index) & Qt::ItemIsEditable)) {
+        setCellText(index.row(), column, value.toString());
+        return true;
+    }
+    return false;
+}
+
+Qt::ItemFlags BookModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid()) {
+        return Qt::NoItemFlags;
+    }
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    switch (index.column()) {
+    case TitleColumn:
+    case AuthorsColumn:
+    case MediumColumn:
+    case GistColumn:
+        return f | Qt::ItemIsEditable;
+    case ReadColumn:
+        return f | Qt::ItemIsUserCheckable;
+    default:
+        return f;
+    }
+}
+
+void BookModel::setBooks(std::vector<Book> books)
+{
+    beginResetModel();
+    m_books = std::move(books);
+    endResetModel();
+}
+
+void BookModel::clear()
+{
+    setBooks({});
+}
+
+int BookModel::appendBook(Book book)
+{
+    const int row = rowCount();
+    beginInsertRows({}, row, row);
+    m_books.push_back(std::move(book));
+    endInsertRows();
+    return row;
+}
+
+void BookModel::removeBook(int row)
+{
+    if (row < 0 || row >= rowCount()) {
+        return;
+    }
+    beginRemoveRows({}, row, row);
+    m_books.erase(m_books.begin() + row);
+    endRemoveRows();
+}
+
+void BookModel::setCellText(int row, int column, const QString& text)
+{
+    Book& b = m_books[static_cast<size_t>(row)];
+    const QString clean = cellText(text);
+    switch (column) {
+    case TitleColumn:
+        b.title = clean;
+        break;
+    case AuthorsColumn:
+        b.authors = clean;
+        break;
+    case MediumColumn:
+        b.medium = clean;
+        break;
+    case ReadKeyColumn:
+        b.readKey = clean;
+        break;
+    case GistColumn:
+        b.gist = clean;
+        break;
+    default:
+        return;
+    }
+    emit dataChanged(index(row, column), index(row, column));
+}
+
+void BookModel::setReadKey(int row, const QString& key)
+{
+    setCellText(row, ReadKeyColumn, key);
+}
+
+void BookModel::syncReadKey(int row)
+{
+    if (row < 0 || row >= rowCount()) {
+        return;
+    }
+    Book& b = m_books[static_cast<size_t>(row)];
+    const QString key = b.read ? QStringLiteral("1") : QStringLiteral("0");
+    if (b.readKey != key) {
+        b.readKey = key;
+        emit dataChanged(index(row, ReadKeyColumn), index(row, ReadKeyColumn));
+    }
+}

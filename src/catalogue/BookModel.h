@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Book.h"
+
+#include <QAbstractTableModel>
+#include <vector>
+
+struct SearchState;
+
+// The one live store of the catalogue: a table of Book rows.
+class BookModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit BookModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    const Book& book(int row) const { return m_books[static_cast<size_t>(row)]; }
+    const std::vector<Book>& books() const { return m_books; }
+
+    // Replaces every row with one reset.
+    void setBooks(std::vector<Book> books);
+    void clear();
+    int appendBook(Book book);
+    void removeBook(int row);
+    void setCellText(int row, int column, const QString& text);
+    void setReadKey(int row, const QString& key);
+    // Makes the read key of row agree with its box.
+    void syncReadKey(int row);
+
+    // Rewrites the rows in place (a sort); views learn it with one dataChanged.
+    template <typename F>
+    void rewriteRows(F&& rewrite)
+    {
+        rewrite(m_books);
+        if (!m_books.empty()) {
+            emit dataChanged(index(0, 0), index(rowCount() - 1, BookColumnCount - 1));
+        }
+    }
+
+    // Cells that match this search get the highlight colour as their background.
+    void setSearchState(const SearchState* state) { m_search = state; }
+
+private:
+    std::vector<Book> m_books;
+    const SearchState* m_search = nullptr;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A file type offered as the filter of a save dialog.
+struct FileType
+{
+    QString name;
+    QStringList extensions;
+    QString typeCode;
+    QString creatorCode;
+
+    // The filter as a file dialog takes it: "Text (*.txt)".
+    QString dialogFilter() const;
+};
+
+FileType makeTextFileType();

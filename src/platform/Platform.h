@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+class QPrinter;
+class QWidget;
+
+// Everything that waits for a person or reaches outside the process. The program uses
+// QtPlatform; tests install a fake and say what the next answer is.
+class Platform
+{
+public:
+    enum class UpgradeChoice
+    {
+        Cancel,
+        Download,
+        GoToWebsite
+    };
+
+    struct UpgradePrompt
+    {
+        QString title;
+        QString message;
+        QString informative;
+        QString alternateCaption;
+    };
+
+    virtual ~Platform() = default;
+
+    // Modal box with a fixed text and an OK button.
+    virtual void message(QWidget* parent, const QString& text) = 0;
+    // Modal box with a caution icon, OK and Cancel, Cancel the default; true when OK was chosen.
+    virtual bool confirm(QWidget* parent, const QString& text) = 0;
+    // Modal box with a question icon, the default action button, Cancel and an alternate button.
+    virtual UpgradeChoice askUpgrade(QWidget* parent, const UpgradePrompt& prompt) = 0;
+    // Modal box for a failed write that lets the user keep the window open; true means quit anyway.
+    virtual bool quitAfterFailedSave(QWidget* parent, const QString& text) = 0;
+
+    // Empty when cancelled.
+    virtual QString openFileName(QWidget* parent, const QString& prompt, const QString& acceptCaption,
+                                 const QString& startFolder) = 0;
+    virtual QString saveFileName(QWidget* parent, const QString& suggestedPath, const QString& filter) = 0;
+    // The printer that the print dialog yields, or nothing when the user cancelled.
+    virtual std::unique_ptr<QPrinter> printDialog(QWidget* parent) = 0;
+
+    virtual bool shiftDown() = 0;
+    virtual void beep() = 0;
+    virtual void openAddress(const QUrl& address) = 0;
+    // The area of the first screen that windows may use, in points.
+    virtual QRect availableGeometry() = 0;
+};
+
+// The one platform of the process; QtPlatform unless a test installed another.
+Platform& platform();
+// Installs p (not owned) in place of the current one; nullptr restores QtPlatform.
+void setPlatform(Platform* p);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Directives.h"
+
+#include <QtGlobal>
+
+// The main window's top, left, width and height in points, as the settings file keeps them.
+struct WindowPosition
+{
+    qint32 top = 0;
+    qint32 left = 0;
+    qint32 width = 0;
+    qint32 height = 0;
+    bool operator==(const WindowPosition&) const = default;
+};
+
+inline constexpr WindowPosition defaultWindowPosition{150, 150, 700, 498};
+
+// Reads the settings file at path into directives and returns the position it gives: the defaults when
+// the file does not open, zeros when it opens without a Window1Position directive.
+WindowPosition LoadWindowPosition(const QString& path, QList<directiveClass>& directives);
+// Rewrites the settings file with its one line; false when it could not be written.
+bool SaveWindowPosition(const QString& path, const WindowPosition& position);
+
+// A field of a directive value read as a decimal number made an integer; empty or not a number gives 0.
+qint32 directiveNumber(QStringView field);
