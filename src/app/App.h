@@ -1,10 +1,24 @@
 #pragma once
 
+#include "CommandTable.h"
+
 #include <QApplication>
 
-class App : public QApplication
+// The application object: opens the main window when the event loop starts and handles the
+// commands that belong to no window.
+class App : public QApplication, public CommandTarget
 {
     Q_OBJECT
 public:
     App(int& argc, char** argv);
+
+    const CommandTable& commands() const override { return m_commands; }
+    // Binds the application's menu handlers (Print List of Books).
+    void attachMenuHandlers();
+
+    void Event_Open();
+    bool _FilePrintListofBooks_Action();
+
+private:
+    CommandTable m_commands;
 };

@@ -1,7 +1,29 @@
 #include "App.h"
+#include "ModuleState.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+bool displayAvailable()
+{
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (!displayAvailable()) {
+        std::fprintf(stderr, "quirebook: no display found; start it on a desktop, or without one as: "
+                             "xvfb-run -a quirebook\n");
+        return 1;
+    }
+    resetModuleState();
     App app(argc, argv);
+    app.attachMenuHandlers();
     return app.exec();
 }

@@ -70,9 +70,8 @@ void sortByColumn(std::vector<Book>& rows, int column, int direction)
     if (rows.size() < 2) {
         return;
     }
-    const auto order = stableOrder(rows.size(), direction, [&](size_t i) -> const QString& {
-        return bookCell(rows[i], column);
-    });
+    const auto order = stableOrder(rows.size(), direction,
+                                   [&](size_t i) -> const QString& { return bookCell(rows[i], column); });
     applyOrder(rows, order);
 }
 
@@ -82,8 +81,8 @@ void CopyRunToLB2(std::vector<Book>& rows, SortState& state, size_t f, size_t m)
     state.LB2.reserve(m + 1);
     for (size_t p = f; p <= f + m; ++p) {
         Book& b = rows[p];
-        state.LB2.push_back({std::move(b.title), std::move(b.authors), std::move(b.medium), std::move(b.readKey),
-                             std::move(b.gist)});
+        state.LB2.push_back({std::move(b.title), std::move(b.authors), std::move(b.medium),
+                             std::move(b.readKey), std::move(b.gist)});
     }
 }
 
@@ -102,8 +101,8 @@ void CopyLB2ToRun(std::vector<Book>& rows, SortState& state, size_t f, size_t m)
     state.LB2.clear();
 }
 
-void SortWithinRuns(std::vector<Book>& rows, SortState& state, const std::vector<int>& keyColumns, int tieColumn,
-                    int direction)
+void SortWithinRuns(std::vector<Book>& rows, SortState& state, const std::vector<int>& keyColumns,
+                    int tieColumn, int direction)
 {
     state.keyColumns = keyColumns;
     state.tieColumn = tieColumn;

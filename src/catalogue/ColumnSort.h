@@ -45,8 +45,8 @@ void sortByColumn(std::vector<Book>& rows, int column, int direction);
 void CopyRunToLB2(std::vector<Book>& rows, SortState& state, size_t f, size_t m);
 void CopyLB2ToRun(std::vector<Book>& rows, SortState& state, size_t f, size_t m);
 // Reorders every run of rows equal in all keyColumns by the scratch column tieColumn.
-void SortWithinRuns(std::vector<Book>& rows, SortState& state, const std::vector<int>& keyColumns, int tieColumn,
-                    int direction);
+void SortWithinRuns(std::vector<Book>& rows, SortState& state, const std::vector<int>& keyColumns,
+                    int tieColumn, int direction);
 
 // The sort that a click on a heading starts.
 void sortByHeading(std::vector<Book>& rows, SortState& state, SortHeading heading, int direction);

@@ -11,6 +11,6 @@ QString FileType::dialogFilter() const
 
 FileType makeTextFileType()
 {
-    return FileType{QStringLiteral("Text"), {QStringLiteral(".txt")}, QStringLiteral("TEXT"),
-                    QStringLiteral("????")};
+    return FileType{
+        QStringLiteral("Text"), {QStringLiteral(".txt")}, QStringLiteral("TEXT"), QStringLiteral("????")};
 }

@@ -65,10 +65,10 @@ Platform::UpgradeChoice QtPlatform::askUpgrade(QWidget* parent, const UpgradePro
 bool QtPlatform::quitAfterFailedSave(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::NoButton, parent);
-    QPushButton* keep = box.addButton(QApplication::translate("Platform", "Keep Window Open"),
-                                      QMessageBox::RejectRole);
-    QPushButton* quit = box.addButton(QApplication::translate("Platform", "Quit Anyway"),
-                                      QMessageBox::DestructiveRole);
+    QPushButton* keep =
+        box.addButton(QApplication::translate("Platform", "Keep Window Open"), QMessageBox::RejectRole);
+    QPushButton* quit =
+        box.addButton(QApplication::translate("Platform", "Quit Anyway"), QMessageBox::DestructiveRole);
     box.setDefaultButton(keep);
     box.setEscapeButton(keep);
     box.exec();

@@ -19,7 +19,8 @@ void readDirectiveLines(const QString& text, QList<directiveClass>& directives)
         if (first == u'#') {
             const qsizetype blank = line.indexOf(u' ');
             if (blank >= 0) {
-                directives.append({line.mid(1, blank - 1).toString().toLower(), line.mid(blank + 1).toString()});
+                directives.append(
+                    {line.mid(1, blank - 1).toString().toLower(), line.mid(blank + 1).toString()});
             }
         }
         if (end + 1 < n && text.at(end) == u'\r' && text.at(end + 1) == u'\n') {

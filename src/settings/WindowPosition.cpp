@@ -63,8 +63,8 @@ bool SaveWindowPosition(const QString& path, const WindowPosition& position)
         return false;
     }
     const QByteArray line = "#Window1Position " + QByteArray::number(position.top) + ',' +
-                            QByteArray::number(position.left) + ',' + QByteArray::number(position.width) + ',' +
-                            QByteArray::number(position.height) + '\n';
+                            QByteArray::number(position.left) + ',' + QByteArray::number(position.width) +
+                            ',' + QByteArray::number(position.height) + '\n';
     if (file.write(line) != line.size()) {
         file.cancelWriting();
         return false;

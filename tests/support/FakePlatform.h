@@ -63,7 +63,8 @@ public:
         failedSaveMessages << text;
         return quitAnswer;
     }
-    QString openFileName(QWidget*, const QString& prompt, const QString& caption, const QString& folder) override
+    QString openFileName(QWidget*, const QString& prompt, const QString& caption,
+                         const QString& folder) override
     {
         openPrompts << prompt;
         openCaptions << caption;

@@ -1,3 +1,308 @@
 #include "Window1.h"
 
-Window1::Window1(QWidget* parent) : QMainWindow(parent) {}
+#include "BookModel.h"
+#include "BookTableView.h"
+#include "ClickArea.h"
+#include "ModuleState.h"
+#include "Platform.h"
+#include "SingleWindow.h"
+#include "WindowPosition.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+
+namespace {
+std::function<void()>& quitRequest()
+{
+    static std::function<void()> quit = [] { QCoreApplication::quit(); };
+    return quit;
+}
+
+const QList<int> designColumnPercentages{40, 40, 16, 4, 0, 0};
+
+QFont boldFont(QWidget* w)
+{
+    QFont f = w->font();
+    f.setBold(true);
+    return f;
+}
+} // namespace
+
+Window1* mainWindow()
+{
+    return obtainWindow<Window1>();
+}
+
+void Window1::setQuitRequest(std::function<void()> quit)
+{
+    quitRequest() = std::move(quit);
+}
+
+Window1::Window1(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Window1"));
+    setWindowTitle(QStringLiteral("Quirebook"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    m_model = new BookModel(this);
+    m_model->setSearchState(&moduleState().search);
+    buildControls();
+    setTabOrder();
+    registerCommands();
+    Event_Open();
+}
+
+Window1::~Window1() = default;
+
+void Window1::buildControls()
+{
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("ContentArea"));
+    m_content->setMinimumSize(700, 243);
+    m_content->setMaximumSize(32000, 32000);
+    m_content->installEventFilter(this);
+    setCentralWidget(m_content);
+
+    auto place = [this](QWidget* w, const char* name, int left, int top, int width, int height, bool bottom) {
+        w->setObjectName(QString::fromLatin1(name));
+        w->setGeometry(left, top, width, height);
+        m_designTop.insert(w, top);
+        if (bottom) {
+            m_bottomLocked.append(w);
+        }
+    };
+    auto label = [&](const char* name, const QString& text, int left, int top, int width, int height,
+                     bool bottom, Qt::Alignment align) {
+        auto* l = new QLabel(text, m_content);
+        l->setFont(boldFont(l));
+        l->setAlignment(align | Qt::AlignVCenter);
+        place(l, name, left, top, width, height, bottom);
+        return l;
+    };
+    auto field = [&](const char* name, const QString& accessible, int left, int top, int width, bool bottom) {
+        auto* e = new QLineEdit(m_content);
+        e->setAccessibleName(accessible);
+        place(e, name, left, top, width, 22, bottom);
+        return e;
+    };
+    auto button = [&](const char* name, const QString& caption, int left, int top, int width) {
+        auto* b = new QPushButton(caption, m_content);
+        b->setFont(boldFont(b));
+        b->setAutoDefault(false);
+        place(b, name, left, top, width, 20, true);
+        return b;
+    };
+    auto clickArea = [&](const char* name, int left, int width) {
+        auto* c = new ClickArea(m_content);
+        place(c, name, left, 6, width, 20, false);
+        return c;
+    };
+
+    m_lb1 = new BookTableView(m_content);
+    place(m_lb1, "LB1", 20, 29, 660, 322, false);
+    m_lb1->setModel(m_model);
+    // LB1_Open: columns 0, 1, 2 and 5 edit in place, 3 is the read box, 4 stays plain (the model's flags).
+    m_lb1->setColumnPercentages(designColumnPercentages);
+
+    m_label1 = label("Label1", QStringLiteral("Title"), 135, 6, 30, 20, false, Qt::AlignHCenter);
+    m_titleC = clickArea("TitleC", 135, 35);
+    m_label2 = label("Label2", QStringLiteral("Author(s)"), 380, 6, 65, 20, false, Qt::AlignHCenter);
+    m_authorC = clickArea("AuthorC", 378, 65);
+    m_label3 = label("Label3", QStringLiteral("Medium"), 571, 6, 55, 20, false, Qt::AlignHCenter);
+    m_mediumC = clickArea("MediumC", 570, 55);
+    label("Label4", QStringLiteral("Title:"), 21, 371, 39, 20, true, Qt::AlignLeft);
+    m_myTitle = field("MyTitle", QStringLiteral("Title"), 65, 369, 280, true);
+    label("Label5", QStringLiteral("Author(s):"), 20, 400, 70, 20, true, Qt::AlignLeft);
+    m_myAuthors = field("MyAuthors", QStringLiteral("Author(s)"), 96, 399, 249, true);
+    label("Label6", QStringLiteral("Medium:"), 20, 429, 60, 20, true, Qt::AlignLeft);
+    m_myMedium = field("MyMedium", QStringLiteral("Medium"), 87, 428, 124, true);
+    m_addRow = button("AddRow", QStringLiteral("Add Book"), 16, 458, 110);
+    m_deleteRow = button("DeleteRow", QStringLiteral("Remove Book"), 140, 458, 110);
+    m_searchString = field("SearchString", QStringLiteral("Search String"), 400, 393, 280, true);
+    label("Label7", QStringLiteral("Search String"), 400, 369, 96, 20, true, Qt::AlignHCenter);
+    m_myFind = button("MyFind", QStringLiteral("Find"), 400, 426, 110);
+    m_noBooks = field("NoBooks", QStringLiteral("# Books"), 266, 458, 79, true);
+    m_noBooks->setReadOnly(true);
+    m_noBooks->setFont(boldFont(m_noBooks));
+    m_noBooks->setAlignment(Qt::AlignCenter);
+    label("Label8", QStringLiteral("# Books"), 266, 435, 79, 20, true, Qt::AlignHCenter);
+    m_makeScreenshot = button("MakeScreenshot", QStringLiteral("Screenshot"), 570, 426, 110);
+    m_label9 = label("Label9", QStringLiteral("\u2714"), 660, 6, 10, 20, false, Qt::AlignHCenter);
+    m_readC = clickArea("ReadC", 655, 20);
+    QLabel* label10 = label("Label10", QStringLiteral("Click on Column Titles to Sort."), 400, 458, 280, 20,
+                            true, Qt::AlignHCenter);
+    QPalette red = label10->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    label10->setPalette(red);
+    m_myGist = new QCheckBox(QStringLiteral("Gist"), m_content);
+    m_myGist->setFont(boldFont(m_myGist));
+    place(m_myGist, "MyGist", 629, 369, 56, 20, true);
+    m_label11 = label("Label11", QStringLiteral("Gist"), 447, 6, 30, 20, false, Qt::AlignHCenter);
+    m_label11->hide();
+
+    // The click areas lie over their labels.
+    for (ClickArea* c : {m_titleC, m_authorC, m_mediumC, m_readC}) {
+        c->raise();
+    }
+    for (QPushButton* b : {m_addRow, m_deleteRow, m_myFind}) {
+        b->setEnabled(false);
+        b->setDefault(false);
+    }
+
+    connect(m_lb1, &BookTableView::cellPressed, this, &Window1::LB1_CellClick);
+    connect(m_lb1, &BookTableView::cellReleased, this, [this](int row) { m_model->syncReadKey(row); });
+    connect(m_myTitle, &QLineEdit::textChanged, this, &Window1::MyTitle_TextChange);
+    connect(m_myAuthors, &QLineEdit::textChanged, this, [this] { entryTextChange(m_myAuthors); });
+    connect(m_myMedium, &QLineEdit::textChanged, this, [this] { entryTextChange(m_myMedium); });
+    connect(m_searchString, &QLineEdit::textChanged, this, &Window1::SearchString_TextChange);
+    connect(m_addRow, &QPushButton::clicked, this, &Window1::AddRow_Action);
+    connect(m_deleteRow, &QPushButton::clicked, this, &Window1::DeleteRow_Action);
+    connect(m_myFind, &QPushButton::clicked, this, &Window1::MyFind_Action);
+    connect(m_makeScreenshot, &QPushButton::clicked, this, &Window1::MakeScreenshot_Action);
+    connect(m_myGist, &QCheckBox::clicked, this, &Window1::MyGist_Action);
+    connect(m_titleC, &ClickArea::released, this, [this] { headingClicked(SortHeading::Title); });
+    connect(m_authorC, &ClickArea::released, this, [this] { headingClicked(SortHeading::Author); });
+    connect(m_mediumC, &ClickArea::released, this, [this] { headingClicked(SortHeading::Medium); });
+    connect(m_readC, &ClickArea::released, this, [this] { headingClicked(SortHeading::Read); });
+}
+
+void Window1::setTabOrder()
+{
+    const QList<QWidget*> order{m_lb1,     m_myTitle,        m_myAuthors,    m_myMedium,
+                                m_addRow,  m_deleteRow,      m_searchString, m_myFind,
+                                m_noBooks, m_makeScreenshot, m_myGist};
+    for (int i = 0; i + 1 < order.size(); ++i) {
+        QWidget::setTabOrder(order.at(i), order.at(i + 1));
+    }
+}
+
+void Window1::registerCommands()
+{
+    m_commands.add(QStringLiteral("CheckforUpdateCheckNow"),
+                   [this] { return _CheckforUpdateCheckNow_Action(); });
+    m_commands.add(QStringLiteral("FilePrintHelp"), [this] { return _FilePrintHelp_Action(); });
+    m_commands.add(QStringLiteral("HelpAboutBox"), [this] { return _HelpAboutBox_Action(); });
+    m_commands.add(QStringLiteral("HelpShowHelp"), [this] { return _HelpShowHelp_Action(); });
+    m_commands.add(QStringLiteral("FileSaveAs"), [this] { return _FileSaveAs_Action(); });
+    m_commands.add(QStringLiteral("FileOpen"), [this] { return _FileOpen_Action(); });
+    m_commands.add(QStringLiteral("FilePrintSelectedBooks"),
+                   [this] { return _FilePrintSelectedBooks_Action(); });
+}
+
+int Window1::menuBarHeight() const
+{
+    QWidget* bar = menuWidget();
+    if (!bar || bar->isHidden()) {
+        return 0;
+    }
+    if (auto* menu = qobject_cast<QMenuBar*>(bar); menu && menu->isNativeMenuBar()) {
+        return 0;
+    }
+    return bar->sizeHint().height();
+}
+
+QRect Window1::contentGeometry() const
+{
+    const QRect frame = geometry();
+    const int top = frame.top() + menuBarHeight();
+    return {frame.left(), top, frame.width(), frame.height() - menuBarHeight()};
+}
+
+void Window1::setContentGeometry(const QRect& rect)
+{
+    const int bar = menuBarHeight();
+    setGeometry(rect.left(), rect.top() - bar, rect.width(), rect.height() + bar);
+}
+
+void Window1::Event_Open()
+{
+    ModuleState& state = moduleState();
+    const WindowPosition stored = LoadWindowPosition(settingsPath(), state.directives);
+    state.windowTop = stored.top;
+    state.windowLeft = stored.left;
+    state.windowWidth = stored.width;
+    state.windowHeight = stored.height;
+
+    const int available = platform().availableGeometry().height();
+    int top = state.windowTop;
+    int height = state.windowHeight;
+    if (qint64(available) < qint64(state.windowTop) + state.windowHeight) {
+        top = 40;
+        height = available - 10;
+    }
+    setContentGeometry(QRect(state.windowLeft, top, state.windowWidth, height));
+    layoutContent();
+    LayoutHeadings();
+    LoadList();
+    m_myTitle->setFocus();
+}
+
+bool Window1::eventFilter(QObject* watched, QEvent* event)
+{
+    // Live resizing: Qt delivers a resize of the content area for every step of a drag.
+    if (watched == m_content && event->type() == QEvent::Resize) {
+        layoutContent();
+        LayoutHeadings();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Window1::layoutContent()
+{
+    const int grow = m_content->height() - designHeight;
+    for (QWidget* w : std::as_const(m_bottomLocked)) {
+        w->move(w->x(), m_designTop.value(w) + grow);
+    }
+    m_lb1->resize(m_content->width() - 40, m_content->height() - 176);
+}
+
+void Window1::LayoutHeadings()
+{
+    const double w = m_lb1->width();
+    const double r = w / 660.0;
+    auto setHeading = [](QWidget* label, QWidget* area, int left, int width) {
+        label->setGeometry(left, label->y(), width, label->height());
+        if (area) {
+            area->setGeometry(left, area->y(), width, area->height());
+        }
+    };
+    setHeading(m_label1, m_titleC, 22, 30);
+    setHeading(m_label2, m_authorC, static_cast<int>(w * 0.4 + 20 - 3 * r), 65);
+    setHeading(m_label3, m_mediumC, static_cast<int>(w * 0.8 + 20 - 6 * r), 55);
+    setHeading(m_label9, m_readC, static_cast<int>(w * 0.96 + 20 - 4 * r), 10);
+    setHeading(m_label11, nullptr, static_cast<int>(w * 0.4 + 20 - 4 * r), 30);
+}
+
+void Window1::closeEvent(QCloseEvent* event)
+{
+    const QRect content = contentGeometry();
+    SaveWindowPosition(settingsPath(), {content.top(), content.left(), content.width(), content.height()});
+    QString reason;
+    if (!writeCatalogue(&reason)) {
+        // Offer to keep the window so that the catalogue can still be exported elsewhere.
+        if (!platform().quitAfterFailedSave(this, saveFailureText(reason) + QLatin1Char(' ') +
+                                                      tr("Quit anyway, losing the changes?"))) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+    quitRequest()();
+}
+
+void Window1::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        pressDefaultButton();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}

@@ -1,10 +1,116 @@
 #pragma once
 
-#include <QMainWindow>
+#include "ColumnSort.h"
+#include "CommandTable.h"
 
-class Window1 : public QMainWindow
+#include <QMainWindow>
+#include <functional>
+
+class BookModel;
+class BookTableView;
+class ClickArea;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The catalogue window: the book table with its headings, the entry fields, Find, the count and the
+// Gist box. Its numbers (position, size, control places) are those of the content area below the menu bar.
+class Window1 : public QMainWindow, public CommandTarget
 {
     Q_OBJECT
 public:
     explicit Window1(QWidget* parent = nullptr);
+    ~Window1() override;
+
+    static constexpr int designWidth = 700;
+    static constexpr int designHeight = 498;
+
+    const CommandTable& commands() const override { return m_commands; }
+    BookModel& model() const { return *m_model; }
+    BookTableView* LB1() const { return m_lb1; }
+    QWidget* contentArea() const { return m_content; }
+
+    // The content area's top-left on the screen and its size.
+    QRect contentGeometry() const;
+    void setContentGeometry(const QRect& rect);
+
+    void LayoutHeadings();
+    // Returns false, after telling the user, when the file could not be written.
+    bool SaveList();
+    void LoadList();
+
+    void LB1_CellClick(int row, int column);
+    void AddRow_Action();
+    void DeleteRow_Action();
+    void MyFind_Action();
+    void MyGist_Action();
+    void headingClicked(SortHeading heading);
+    void MakeScreenshot_Action();
+
+    bool _FileOpen_Action();
+    bool _FileSaveAs_Action();
+    bool _FilePrintSelectedBooks_Action();
+    bool _FilePrintHelp_Action();
+    bool _HelpShowHelp_Action();
+    bool _HelpAboutBox_Action();
+    bool _CheckforUpdateCheckNow_Action();
+
+    // What the close handler does once both files are written (the application's quit by default).
+    static void setQuitRequest(std::function<void()> quit);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void setTabOrder();
+    void registerCommands();
+    void Event_Open();
+    void layoutContent();
+    int menuBarHeight() const;
+
+    void MyTitle_TextChange();
+    void entryTextChange(QLineEdit* field);
+    void SearchString_TextChange();
+    void setButtonFlags(QPushButton* button, bool enabled);
+    void setButtonDefault(QPushButton* button, bool isDefault);
+    void pressDefaultButton();
+    void refreshCount();
+    bool writeCatalogue(QString* reason);
+    QString saveFailureText(const QString& reason) const;
+    void replaceCatalogue(const QString& path);
+
+    CommandTable m_commands;
+    BookModel* m_model = nullptr;
+    QWidget* m_content = nullptr;
+    BookTableView* m_lb1 = nullptr;
+    QLabel* m_label1 = nullptr;
+    QLabel* m_label2 = nullptr;
+    QLabel* m_label3 = nullptr;
+    QLabel* m_label9 = nullptr;
+    QLabel* m_label11 = nullptr;
+    ClickArea* m_titleC = nullptr;
+    ClickArea* m_authorC = nullptr;
+    ClickArea* m_mediumC = nullptr;
+    ClickArea* m_readC = nullptr;
+    QLineEdit* m_myTitle = nullptr;
+    QLineEdit* m_myAuthors = nullptr;
+    QLineEdit* m_myMedium = nullptr;
+    QLineEdit* m_searchString = nullptr;
+    QLineEdit* m_noBooks = nullptr;
+    QPushButton* m_addRow = nullptr;
+    QPushButton* m_deleteRow = nullptr;
+    QPushButton* m_myFind = nullptr;
+    QPushButton* m_makeScreenshot = nullptr;
+    QCheckBox* m_myGist = nullptr;
+    QList<QWidget*> m_bottomLocked;
+    QHash<QWidget*, int> m_designTop;
+    QHash<QPushButton*, quint64> m_defaultSerial;
+    quint64 m_nextSerial = 1;
 };
+
+// The one main window, created and opened when there is none.
+Window1* mainWindow();

@@ -1,0 +1,114 @@
+#include "BookTableView.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <algorithm>
+
+BookTableView::BookTableView(QWidget* parent) : QTableView(parent)
+{
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setMinimumSectionSize(0);
+    // Fixed row heights: the view never measures rows, so a million rows scroll as cheaply as ten.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setShowGrid(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+}
+
+void BookTableView::setColumnPercentages(const QList<int>& percentages)
+{
+    m_percentages = percentages;
+    applyColumnWidths();
+}
+
+void BookTableView::applyColumnWidths()
+{
+    if (!model()) {
+        return;
+    }
+    const int width = viewport()->width();
+    int cumulative = 0;
+    int left = 0;
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        const int percent = column < m_percentages.size() ? m_percentages.at(column) : 0;
+        cumulative += percent;
+        // Rounding the running total keeps the columns' sum equal to the width.
+        const int right = (width * cumulative + 50) / 100;
+        setColumnHidden(column, percent == 0);
+        if (percent > 0) {
+            setColumnWidth(column, std::max(0, right - left));
+        }
+        left = right;
+    }
+}
+
+int BookTableView::scrollRow() const
+{
+    return verticalScrollBar()->value();
+}
+
+void BookTableView::setScrollRow(int row)
+{
+    // A reset model lays its rows out later; the scroll range must be current before it is set.
+    updateGeometries();
+    verticalScrollBar()->setValue(std::max(0, row));
+}
+
+int BookTableView::selectionIndex() const
+{
+    if (!selectionModel()) {
+        return -1;
+    }
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+        return -1;
+    }
+    int lowest = rows.constFirst().row();
+    for (const QModelIndex& index : rows) {
+        lowest = std::min(lowest, index.row());
+    }
+    return lowest;
+}
+
+void BookTableView::clearSelectionIndex()
+{
+    if (selectionModel()) {
+        selectionModel()->clear();
+    }
+}
+
+void BookTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    applyColumnWidths();
+}
+
+void BookTableView::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    m_pressedRow = index.isValid() ? index.row() : -1;
+    if (index.isValid()) {
+        emit cellPressed(index.row(), index.column());
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void BookTableView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (m_pressedRow >= 0) {
+        const int row = m_pressedRow;
+        m_pressedRow = -1;
+        emit cellReleased(row);
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QTableView>
+
+// The catalogue table LB1: no heading row, grid lines, rows selected whole, columns sized as
+// percentages of the table's width and not resizable by the user.
+class BookTableView : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit BookTableView(QWidget* parent = nullptr);
+
+    // One percentage per column; recomputed on every resize.
+    void setColumnPercentages(const QList<int>& percentages);
+    const QList<int>& columnPercentages() const { return m_percentages; }
+
+    // The topmost visible row; setting it scrolls as far as the table can.
+    int scrollRow() const;
+    void setScrollRow(int row);
+    // The lowest-numbered selected row, or -1.
+    int selectionIndex() const;
+    void clearSelectionIndex();
+
+signals:
+    // The mouse went down on a cell of an existing row, before the view handles the click.
+    void cellPressed(int row, int column);
+    // The mouse button was released after a press on row.
+    void cellReleased(int row);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void applyColumnWidths();
+
+    QList<int> m_percentages;
+    int m_pressedRow = -1;
+};

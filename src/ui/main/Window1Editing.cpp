@@ -1,0 +1,232 @@
+// Row selection and editing, sorting, search and the Gist view of the main window.
+#include "Window1.h"
+
+#include "BookModel.h"
+#include "BookTableView.h"
+#include "ClickArea.h"
+#include "ModuleState.h"
+#include "Platform.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+const QList<int> normalColumnPercentages{40, 40, 16, 4, 0, 0};
+const QList<int> gistColumnPercentages{40, 0, 0, 0, 0, 60};
+
+void setLabelColour(QLabel* label, const QColor& colour)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+}
+} // namespace
+
+void Window1::setButtonFlags(QPushButton* button, bool enabled)
+{
+    button->setEnabled(enabled);
+}
+
+void Window1::setButtonDefault(QPushButton* button, bool isDefault)
+{
+    button->setDefault(isDefault);
+    if (isDefault) {
+        m_defaultSerial[button] = m_nextSerial++;
+    }
+}
+
+void Window1::pressDefaultButton()
+{
+    // When several buttons carry the default flag, the one made default last is pressed.
+    QPushButton* chosen = nullptr;
+    quint64 newest = 0;
+    for (QPushButton* b : {m_addRow, m_deleteRow, m_myFind}) {
+        if (b->isEnabled() && b->isDefault() && m_defaultSerial.value(b) >= newest) {
+            newest = m_defaultSerial.value(b);
+            chosen = b;
+        }
+    }
+    if (chosen) {
+        chosen->click();
+    }
+}
+
+void Window1::LB1_CellClick(int row, int column)
+{
+    setButtonFlags(m_deleteRow, true);
+    setButtonDefault(m_deleteRow, true);
+    setButtonFlags(m_addRow, false);
+    if (column == ReadColumn && row >= 0 && row < m_model->rowCount()) {
+        // The view toggles the box on release; the key is written for the box's state after the click.
+        m_model->setReadKey(row, m_model->book(row).read ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+}
+
+void Window1::MyTitle_TextChange()
+{
+    setButtonDefault(m_myFind, false);
+    setButtonFlags(m_myFind, false);
+    if (!m_myTitle->text().isEmpty()) {
+        setButtonFlags(m_addRow, true);
+        setButtonDefault(m_addRow, true);
+        setButtonDefault(m_deleteRow, false);
+        setButtonFlags(m_deleteRow, false);
+    } else {
+        setButtonFlags(m_addRow, false);
+        setButtonDefault(m_addRow, false);
+    }
+}
+
+void Window1::entryTextChange(QLineEdit* field)
+{
+    setButtonDefault(m_myFind, false);
+    setButtonFlags(m_myFind, false);
+    const bool filled = !field->text().isEmpty();
+    setButtonFlags(m_addRow, filled);
+    setButtonDefault(m_addRow, filled);
+}
+
+void Window1::SearchString_TextChange()
+{
+    if (!m_searchString->text().isEmpty()) {
+        setButtonDefault(m_deleteRow, false);
+        setButtonFlags(m_deleteRow, false);
+        setButtonFlags(m_myFind, true);
+        setButtonDefault(m_myFind, true);
+    } else {
+        setButtonFlags(m_myFind, false);
+        setButtonDefault(m_myFind, false);
+    }
+}
+
+void Window1::AddRow_Action()
+{
+    Book book;
+    book.title = cellText(m_myTitle->text());
+    book.authors = cellText(m_myAuthors->text());
+    book.medium = cellText(m_myMedium->text());
+    book.setRead(false);
+    m_model->appendBook(std::move(book));
+    m_myTitle->setText(QString());
+    m_myAuthors->setText(QString());
+    m_myMedium->setText(QString());
+    m_searchString->setText(QString());
+    setButtonDefault(m_deleteRow, false);
+    setButtonFlags(m_deleteRow, false);
+    m_myTitle->setFocus();
+    SaveList();
+    m_lb1->setScrollRow(m_model->rowCount() - 1);
+    m_lb1->clearSelectionIndex();
+}
+
+void Window1::DeleteRow_Action()
+{
+    const int s = m_lb1->selectionIndex();
+    if (s == -1) {
+        platform().message(this, QStringLiteral("First, click on a row!"));
+        setButtonFlags(m_deleteRow, false);
+        return;
+    }
+    const bool confirmed = !platform().shiftDown();
+    if (confirmed &&
+        !platform().confirm(this,
+                            QStringLiteral("Is it really OK to delete this row (or first row selected)?"))) {
+        m_lb1->clearSelectionIndex();
+        setButtonFlags(m_addRow, true);
+        return;
+    }
+    const int p = m_lb1->scrollRow();
+    m_model->removeBook(s);
+    if (SaveList()) {
+        LoadList();
+    }
+    setButtonFlags(m_deleteRow, false);
+    m_lb1->setScrollRow(p);
+    moduleState().search.SearchText.clear();
+    if (confirmed) {
+        m_searchString->setText(QString());
+    }
+    m_lb1->clearSelectionIndex();
+    setButtonFlags(m_addRow, true);
+    m_lb1->viewport()->update();
+}
+
+void Window1::headingClicked(SortHeading heading)
+{
+    const int direction = platform().shiftDown() ? Descending : Ascending;
+    setButtonDefault(m_deleteRow, false);
+    setButtonFlags(m_deleteRow, false);
+    m_model->rewriteRows(
+        [&](std::vector<Book>& rows) { sortByHeading(rows, moduleState().sort, heading, direction); });
+    // Rows have moved under the selection; a stale selection would name other books.
+    m_lb1->clearSelectionIndex();
+    QLabel* clicked = heading == SortHeading::Title    ? m_label1
+                      : heading == SortHeading::Author ? m_label2
+                      : heading == SortHeading::Medium ? m_label3
+                                                       : m_label9;
+    for (QLabel* l : {m_label1, m_label2, m_label3, m_label9}) {
+        setLabelColour(l, l == clicked ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    }
+    if (heading != SortHeading::Title) {
+        update();
+    }
+}
+
+void Window1::MyFind_Action()
+{
+    const QString text = m_searchString->text();
+    if (text.size() < 3) {
+        platform().message(this, QStringLiteral("Search String must be at least three characters long!"));
+        return;
+    }
+    SearchState& search = moduleState().search;
+    search.SearchText = text;
+    search.SearchActive = true;
+    if (SaveList()) {
+        LoadList();
+    }
+    for (int i = 0; i < m_model->rowCount(); ++i) {
+        if (IsSearchMatch(search, *m_model, i, TitleColumn) ||
+            IsSearchMatch(search, *m_model, i, AuthorsColumn)) {
+            m_lb1->setScrollRow(i);
+            break;
+        }
+    }
+    m_lb1->viewport()->update();
+}
+
+void Window1::MyGist_Action()
+{
+    const bool entering = m_myGist->isChecked();
+    if (entering) {
+        setButtonDefault(m_deleteRow, false);
+        setButtonFlags(m_deleteRow, false);
+        for (ClickArea* c : {m_authorC, m_mediumC, m_readC}) {
+            c->setVisible(false);
+            c->setEnabled(false);
+        }
+        for (QLabel* l : {m_label2, m_label3, m_label9}) {
+            l->setVisible(false);
+        }
+        m_label11->setVisible(true);
+        m_lb1->setColumnPercentages(gistColumnPercentages);
+        return;
+    }
+    const int p = m_lb1->scrollRow();
+    if (SaveList()) {
+        LoadList();
+    }
+    m_lb1->setScrollRow(p);
+    setButtonFlags(m_deleteRow, true);
+    for (ClickArea* c : {m_authorC, m_mediumC, m_readC}) {
+        c->setVisible(true);
+        c->setEnabled(true);
+    }
+    m_label11->setVisible(false);
+    for (QLabel* l : {m_label2, m_label3, m_label9}) {
+        l->setVisible(true);
+    }
+    m_lb1->setColumnPercentages(normalColumnPercentages);
+}

@@ -1,0 +1,125 @@
+// The main window's book list file, import and export, and the commands that open other windows.
+#include "Window1.h"
+
+#include "BookListFile.h"
+#include "BookModel.h"
+#include "BookTableView.h"
+#include "ModuleState.h"
+#include "Platform.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+
+void Window1::refreshCount()
+{
+    m_noBooks->setText(QString::number(m_model->rowCount()));
+}
+
+void Window1::LoadList()
+{
+    m_model->clear();
+    BookListRead read = readBookListFile(bookListPath(), false);
+    if (read.status == BookListRead::Missing) {
+        return;
+    }
+    m_model->setBooks(std::move(read.books));
+    refreshCount();
+}
+
+bool Window1::writeCatalogue(QString* reason)
+{
+    const bool written = writeBookListFile(bookListPath(), m_model->books(), reason);
+    refreshCount();
+    return written;
+}
+
+QString Window1::saveFailureText(const QString& reason) const
+{
+    return tr("The book list could not be saved to \"%1\" (%2). The file keeps its earlier content; "
+              "the books in the window are not lost yet: use File / Save As... to keep them elsewhere.")
+        .arg(QDir::toNativeSeparators(bookListPath()), reason);
+}
+
+bool Window1::SaveList()
+{
+    QString reason;
+    if (writeCatalogue(&reason)) {
+        return true;
+    }
+    platform().message(this, saveFailureText(reason));
+    return false;
+}
+
+bool Window1::_FileOpen_Action()
+{
+    const QString path = platform().openFileName(this, QStringLiteral("Select a Library data file"),
+                                                 QStringLiteral("Select"), documentsFolder());
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        return true;
+    }
+    replaceCatalogue(path);
+    return true;
+}
+
+void Window1::replaceCatalogue(const QString& path)
+{
+    // The import replaces the catalogue and saves it at once, so a file that is not a list is refused.
+    BookListRead read = readBookListFile(path, true);
+    const QString name = QDir::toNativeSeparators(path);
+    if (read.status == BookListRead::NotText) {
+        platform().message(this, tr("\"%1\" is not a book list: it holds data that is not text. "
+                                    "The catalogue is unchanged.")
+                                     .arg(name));
+        return;
+    }
+    if (read.status != BookListRead::Ok) {
+        platform().message(this, tr("\"%1\" could not be read. The catalogue is unchanged.").arg(name));
+        return;
+    }
+    m_model->clear();
+    m_model->setBooks(std::move(read.books));
+    SaveList();
+}
+
+bool Window1::_FileSaveAs_Action()
+{
+    const QString suggested = QDir(documentsFolder()).filePath(QStringLiteral("Library Data XXX.txt"));
+    const QString path = platform().saveFileName(this, suggested, moduleState().TextFileType.dialogFilter());
+    if (path.isEmpty()) {
+        return true;
+    }
+    QString reason;
+    if (!writeBookListFile(path, m_model->books(), &reason)) {
+        platform().message(this, tr("The books could not be exported to \"%1\" (%2).")
+                                     .arg(QDir::toNativeSeparators(path), reason));
+    }
+    return true;
+}
+
+bool Window1::_FilePrintSelectedBooks_Action()
+{
+    return true;
+}
+
+bool Window1::_FilePrintHelp_Action()
+{
+    return true;
+}
+
+bool Window1::_HelpShowHelp_Action()
+{
+    return true;
+}
+
+bool Window1::_HelpAboutBox_Action()
+{
+    return true;
+}
+
+bool Window1::_CheckforUpdateCheckNow_Action()
+{
+    return true;
+}
+
+void Window1::MakeScreenshot_Action() {}

@@ -1,0 +1,142 @@
+#include "BookModel.h"
+#include "SearchState.h"
+
+#include <QAbstractItemModelTester>
+#include <QColor>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+Book book(const QString& title, const QString& authors, const QString& medium = {}, const QString& gist = {})
+{
+    Book b;
+    b.title = title;
+    b.authors = authors;
+    b.medium = medium;
+    b.gist = gist;
+    return b;
+}
+} // namespace
+
+class BookModelTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void passesTheModelTester()
+    {
+        BookModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setBooks({book("a", "b"), book("c", "d")});
+        model.appendBook(book("e", "f"));
+        model.setData(model.index(1, TitleColumn), "changed");
+        model.setData(model.index(0, ReadColumn), Qt::Checked, Qt::CheckStateRole);
+        model.removeBook(0);
+        model.rewriteRows([](std::vector<Book>& rows) { std::reverse(rows.begin(), rows.end()); });
+        model.clear();
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void columnsEditAsTheTableSays_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<bool>("checkable");
+        QTest::newRow("title") << int(TitleColumn) << true << false;
+        QTest::newRow("authors") << int(AuthorsColumn) << true << false;
+        QTest::newRow("medium") << int(MediumColumn) << true << false;
+        QTest::newRow("read box") << int(ReadColumn) << false << true;
+        QTest::newRow("read key") << int(ReadKeyColumn) << false << false;
+        QTest::newRow("gist") << int(GistColumn) << true << false;
+    }
+    void columnsEditAsTheTableSays()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, editable);
+        QFETCH(bool, checkable);
+        BookModel model;
+        model.setBooks({book("t", "a")});
+        const Qt::ItemFlags f = model.flags(model.index(0, column));
+        QCOMPARE(bool(f & Qt::ItemIsEditable), editable);
+        QCOMPARE(bool(f & Qt::ItemIsUserCheckable), checkable);
+        QCOMPARE(model.setData(model.index(0, column), "x"), editable);
+    }
+
+    void checkingTheBoxKeepsTheKeyInStep()
+    {
+        BookModel model;
+        model.setBooks({book("t", "a")});
+        model.setData(model.index(0, ReadColumn), Qt::Checked, Qt::CheckStateRole);
+        QCOMPARE(model.book(0).readKey, QStringLiteral("1"));
+        QCOMPARE(model.index(0, ReadKeyColumn).data().toString(), QStringLiteral("1"));
+        model.setData(model.index(0, ReadColumn), Qt::Unchecked, Qt::CheckStateRole);
+        QCOMPARE(model.book(0).readKey, QStringLiteral("0"));
+        model.setReadKey(0, QStringLiteral("1"));
+        model.syncReadKey(0);
+        QCOMPARE(model.book(0).readKey, QStringLiteral("0"));
+    }
+
+    void editedTextLosesTabsAndLineBreaks()
+    {
+        BookModel model;
+        model.setBooks({book("t", "a")});
+        model.setData(model.index(0, GistColumn), "line one\nline\ttwo");
+        QCOMPARE(model.book(0).gist, QStringLiteral("line one line two"));
+    }
+
+    void highlightsOnlyMatchingTitleAndAuthorCells_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<bool>>("row0"); // title, authors, medium, gist
+        QTest::addColumn<QList<bool>>("row1");
+        QTest::newRow("before the first search") << false << "ton" << QList<bool>{false, false, false, false}
+                                                 << QList<bool>{false, false, false, false};
+        QTest::newRow("case ignored, title and author")
+            << true << "TON" << QList<bool>{true, false, false, false}
+            << QList<bool>{false, true, false, false};
+        QTest::newRow("empty text") << true << "" << QList<bool>{false, false, false, false}
+                                    << QList<bool>{false, false, false, false};
+        QTest::newRow("trailing blank matters") << true << "ton " << QList<bool>{true, false, false, false}
+                                                << QList<bool>{false, false, false, false};
+        QTest::newRow("medium and gist never") << true << "boston" << QList<bool>{true, false, false, false}
+                                               << QList<bool>{false, false, false, false};
+    }
+    void highlightsOnlyMatchingTitleAndAuthorCells()
+    {
+        QFETCH(bool, active);
+        QFETCH(QString, text);
+        QFETCH(QList<bool>, row0);
+        QFETCH(QList<bool>, row1);
+        BookModel model;
+        SearchState search{text, active};
+        model.setSearchState(&search);
+        model.setBooks({book("Boston Stories", "Adams", "boston", "ton boston"),
+                        book("Other", "Hilton, Ann", "tone", "tons")});
+        const int columns[] = {TitleColumn, AuthorsColumn, MediumColumn, GistColumn};
+        for (int r = 0; r < 2; ++r) {
+            for (int i = 0; i < 4; ++i) {
+                const QVariant bg = model.index(r, columns[i]).data(Qt::BackgroundRole);
+                const bool green = bg.isValid() && bg.value<QColor>() == QColor(174, 255, 149);
+                QCOMPARE(green, (r == 0 ? row0 : row1).at(i));
+            }
+        }
+        QVERIFY(!IsSearchMatch(search, model, 2, TitleColumn));
+        QVERIFY(!IsSearchMatch(search, model, -1, TitleColumn));
+    }
+
+    void sortRewriteIsOneSignal()
+    {
+        BookModel model;
+        model.setBooks({book("b", ""), book("a", "")});
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.rewriteRows([](std::vector<Book>& rows) { std::swap(rows[0], rows[1]); });
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(model.book(0).title, QStringLiteral("a"));
+    }
+};
+
+QTEST_GUILESS_MAIN(BookModelTest)
+#include "tst_bookmodel.moc"

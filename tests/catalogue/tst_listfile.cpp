@@ -1,0 +1,156 @@
+#include "BookListFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+Book makeBook(const QString& title, const QString& authors, const QString& medium, bool read,
+              const QString& gist)
+{
+    Book b;
+    b.title = title;
+    b.authors = authors;
+    b.medium = medium;
+    b.setRead(read);
+    b.gist = gist;
+    return b;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+} // namespace
+
+class ListFileTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void readsLineForms_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<Book>("expected");
+        QTest::addColumn<QByteArray>("savedAgain");
+        QTest::newRow("five fields, read")
+            << "T\tA\tM\t1\tG" << makeBook("T", "A", "M", true, "G") << QByteArray("T\tA\tM\t1\tG\n");
+        QTest::newRow("no TAB") << "Only a title" << makeBook("Only a title", "", "", false, "")
+                                << QByteArray("Only a title\t\t\t0\t\n");
+        QTest::newRow("seven fields")
+            << "T\tA\tM\t0\tG\tx\ty" << makeBook("T", "A", "M", false, "G") << QByteArray("T\tA\tM\t0\tG\n");
+        QTest::newRow("two TABs in a row")
+            << "T\t\tM\t1\t" << makeBook("T", "", "M", true, "") << QByteArray("T\t\tM\t1\t\n");
+        QTest::newRow("all empty") << "\t\t\t0\t" << makeBook("", "", "", false, "")
+                                   << QByteArray("\t\t\t0\t\n");
+        QTest::newRow("read word") << "T\tA\tM\tyes\tG" << makeBook("T", "A", "M", false, "G")
+                                   << QByteArray("T\tA\tM\t0\tG\n");
+        QTest::newRow("read with blank before")
+            << "T\tA\tM\t 1\tG" << makeBook("T", "A", "M", false, "G") << QByteArray("T\tA\tM\t0\tG\n");
+        QTest::newRow("read with blank after")
+            << "T\tA\tM\t1 \tG" << makeBook("T", "A", "M", false, "G") << QByteArray("T\tA\tM\t0\tG\n");
+        QTest::newRow("read empty") << "T\tA\tM\t\tG" << makeBook("T", "A", "M", false, "G")
+                                    << QByteArray("T\tA\tM\t0\tG\n");
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Åsa\tĽubo, 李\tΕ\t1\t😀")
+                                   << makeBook(QString::fromUtf8("Åsa"), QString::fromUtf8("Ľubo, 李"),
+                                               QString::fromUtf8("Ε"), true, QString::fromUtf8("😀"))
+                                   << QString::fromUtf8("Åsa\tĽubo, 李\tΕ\t1\t😀\n").toUtf8();
+    }
+    void readsLineForms()
+    {
+        QFETCH(QString, line);
+        QFETCH(Book, expected);
+        QFETCH(QByteArray, savedAgain);
+        const Book book = readBookLine(line);
+        QCOMPARE(book, expected);
+        QCOMPARE(book.readKey, expected.read ? QStringLiteral("1") : QStringLiteral("0"));
+        QByteArray out;
+        appendBookLine(out, book);
+        QCOMPARE(out, savedAgain);
+    }
+
+    void acceptsEveryLineEndAndSkipsEmptyLines_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("LF") << QByteArray("a\tb\tc\t1\td\nx\t\t\t0\t\n");
+        QTest::newRow("CRLF") << QByteArray("a\tb\tc\t1\td\r\nx\t\t\t0\t\r\n");
+        QTest::newRow("CR") << QByteArray("a\tb\tc\t1\td\rx\t\t\t0\t\r");
+        QTest::newRow("no end after last") << QByteArray("a\tb\tc\t1\td\nx\t\t\t0\t");
+        QTest::newRow("empty lines between") << QByteArray("\n\na\tb\tc\t1\td\n\n\r\nx\t\t\t0\t\n\n");
+        QTest::newRow("UTF-8 byte-order mark") << QByteArray("\xEF\xBB\xBF"
+                                                             "a\tb\tc\t1\td\nx\t\t\t0\t\n");
+    }
+    void acceptsEveryLineEndAndSkipsEmptyLines()
+    {
+        QFETCH(QByteArray, bytes);
+        const std::vector<Book> books = parseBookList(decodeListText(bytes));
+        QCOMPARE(books.size(), size_t(2));
+        QCOMPARE(books[0], makeBook("a", "b", "c", true, "d"));
+        QCOMPARE(books[1], makeBook("x", "", "", false, ""));
+    }
+
+    void emptyTableIsAnEmptyFile()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("empty.txt"));
+        QVERIFY(writeBookListFile(path, {}));
+        QCOMPARE(QFileInfo(path).size(), 0);
+        const BookListRead read = readBookListFile(path, true);
+        QCOMPARE(read.status, BookListRead::Ok);
+        QVERIFY(read.books.empty());
+    }
+
+    void roundTripKeepsOrderAndText()
+    {
+        const std::vector<Book> books{makeBook("b", "Smith", "paperback", true, "gist one"),
+                                      makeBook("A", "", "", false, ""),
+                                      makeBook(QString::fromUtf8("Ça"), QString::fromUtf8("東野"), "e-book",
+                                               true, QString::fromUtf8("naïve 🙂"))};
+        const QString path = m_dir.filePath(QStringLiteral("round.txt"));
+        QVERIFY(writeBookListFile(path, books));
+        QVERIFY(!readAll(path).startsWith("\xEF\xBB\xBF"));
+        const BookListRead read = readBookListFile(path, true);
+        QCOMPARE(read.status, BookListRead::Ok);
+        QCOMPARE(read.books, books);
+    }
+
+    void missingFileIsReportedAsMissing()
+    {
+        QCOMPARE(readBookListFile(m_dir.filePath(QStringLiteral("none.txt")), false).status,
+                 BookListRead::Missing);
+    }
+
+    void failedWriteLeavesOldFileWhole()
+    {
+        // A folder in the way of the temporary file makes the write fail before anything is replaced.
+        const QString path = m_dir.filePath(QStringLiteral("keep.txt"));
+        QVERIFY(writeBookListFile(path, {makeBook("old", "", "", false, "")}));
+        const QByteArray before = readAll(path);
+        QString error;
+        QVERIFY(!writeBookListFile(m_dir.filePath(QStringLiteral("missing/keep.txt")), {}, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(readAll(path), before);
+    }
+
+    void refusesFilesThatAreNotText()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("picture.png"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+        f.close();
+        QCOMPARE(readBookListFile(path, true).status, BookListRead::NotText);
+    }
+
+    void cellTextReplacesTabsAndLineBreaks()
+    {
+        QCOMPARE(cellText(QStringLiteral("a\tb\rc\nd")), QStringLiteral("a b c d"));
+        QCOMPARE(cellText(QStringLiteral("plain")), QStringLiteral("plain"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ListFileTest)
+#include "tst_listfile.moc"

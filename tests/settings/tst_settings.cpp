@@ -1,0 +1,118 @@
+#include "WindowPosition.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class SettingsTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString write(const QByteArray& content)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("quirebook1.txt"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(content);
+        return path;
+    }
+
+private slots:
+    void readsWindowPosition_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<WindowPosition>("expected");
+        QTest::newRow("one directive")
+            << QByteArray("#Window1Position 120,80,900,600\n") << WindowPosition{120, 80, 900, 600};
+        QTest::newRow("name in any case")
+            << QByteArray("#WINDOW1POSITION 1,2,3,4\n") << WindowPosition{1, 2, 3, 4};
+        QTest::newRow("comment before")
+            << QByteArray("'a comment\n#Window1Position 5,6,7,8\n") << WindowPosition{5, 6, 7, 8};
+        QTest::newRow("empty line stops reading")
+            << QByteArray("\n#Window1Position 5,6,7,8\n") << WindowPosition{};
+        QTest::newRow("other first character stops")
+            << QByteArray("x\n#Window1Position 5,6,7,8\n") << WindowPosition{};
+        QTest::newRow("two fields") << QByteArray("#Window1Position 120,80\n")
+                                    << WindowPosition{120, 80, 0, 0};
+        QTest::newRow("empty field") << QByteArray("#Window1Position 1,,3,4\n") << WindowPosition{1, 0, 3, 4};
+        QTest::newRow("last one wins") << QByteArray("#Window1Position 1,2,3,4\n#Window1Position 9,8,7,6\n")
+                                       << WindowPosition{9, 8, 7, 6};
+        QTest::newRow("hash line without blank skipped")
+            << QByteArray("#nothing\n#Window1Position 1,2,3,4\n") << WindowPosition{1, 2, 3, 4};
+        QTest::newRow("negative") << QByteArray("#Window1Position -10,-20,700,498\n")
+                                  << WindowPosition{-10, -20, 700, 498};
+        QTest::newRow("CRLF line ends")
+            << QByteArray("'c\r\n#Window1Position 1,2,3,4\r\n") << WindowPosition{1, 2, 3, 4};
+        QTest::newRow("no directive") << QByteArray("#Other 1,2,3,4\n") << WindowPosition{};
+        QTest::newRow("empty file") << QByteArray() << WindowPosition{};
+        QTest::newRow("reading stops after the block")
+            << QByteArray("#Window1Position 1,2,3,4\n\n#Window1Position 9,9,9,9\n")
+            << WindowPosition{1, 2, 3, 4};
+    }
+    void readsWindowPosition()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(WindowPosition, expected);
+        QList<directiveClass> directives{directiveClass{}};
+        QCOMPARE(LoadWindowPosition(write(content), directives), expected);
+    }
+
+    void missingFileGivesDefaults()
+    {
+        QList<directiveClass> directives{directiveClass{}};
+        QCOMPARE(LoadWindowPosition(m_dir.filePath(QStringLiteral("absent.txt")), directives),
+                 (WindowPosition{150, 150, 700, 498}));
+        QCOMPARE(LoadWindowPosition(QString(), directives), (WindowPosition{150, 150, 700, 498}));
+    }
+
+    void directivesKeepLowerCaseNameAndRawValue()
+    {
+        QList<directiveClass> directives{directiveClass{}};
+        QVERIFY(ReadDirectives(write("#Window1Position  1,2 x\n"), directives));
+        QCOMPARE(directives.size(), 2);
+        QCOMPARE(directives.at(0), directiveClass{});
+        QCOMPARE(directives.at(1).name, QStringLiteral("window1position"));
+        QCOMPARE(directives.at(1).text, QStringLiteral(" 1,2 x"));
+    }
+
+    void numbersThatAreNotPlainIntegers_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("plain") << "42" << 42;
+        QTest::newRow("fraction") << "12.9" << 12;
+        QTest::newRow("trailing letters") << "12px" << 12;
+        QTest::newRow("letters") << "abc" << 0;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("huge") << "99999999999999" << 2147483647;
+    }
+    void numbersThatAreNotPlainIntegers()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, expected);
+        QCOMPARE(directiveNumber(field), expected);
+    }
+
+    void saveWritesOneLineThatReadsBack()
+    {
+        const QString path = write("'old comment\n#Other x y\n");
+        QVERIFY(SaveWindowPosition(path, {-5, 150, 700, 498}));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("#Window1Position -5,150,700,498\n"));
+        QList<directiveClass> directives{directiveClass{}};
+        QCOMPARE(LoadWindowPosition(path, directives), (WindowPosition{-5, 150, 700, 498}));
+    }
+
+    void saveIntoMissingFolderFailsAndLeavesNothing()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("no/such/folder/quirebook1.txt"));
+        QVERIFY(!SaveWindowPosition(path, {1, 2, 3, 4}));
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+QTEST_GUILESS_MAIN(SettingsTest)
+#include "tst_settings.moc"
