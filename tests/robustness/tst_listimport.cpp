@@ -1,0 +1,340 @@
+// Files of every kind a person may pick in File / Open, each read as a book list, written back and read
+// again: text in any of the accepted encodings and line ends keeps its books, and a file that is not
+// text is refused without books.
+
+#include "BookListFile.h"
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+Q_DECLARE_METATYPE(BookListRead::Status)
+
+namespace {
+
+Book book(const QString& title, const QString& authors, const QString& medium, bool read, const QString& gist)
+{
+    Book b;
+    b.title = title;
+    b.authors = authors;
+    b.medium = medium;
+    b.setRead(read);
+    b.gist = gist;
+    return b;
+}
+
+// Five books that need more than Latin-1, as lines without their line ends.
+const QStringList sampleLines = {
+    u"Der Zauberberg\tThomas Mann\tHardcover\t1\tSieben Jahre in Davos"_qs,
+    u"Les Misérables\tVictor Hugo\tPaperback\t0\tJean Valjean, Cosette"_qs,
+    u"東京物語\t\tE-book\t1\t"_qs,
+    u"Ἰλιάς 📜\tὍμηρος\tScroll\t 1\tΜῆνιν ἄειδε θεὰ"_qs,
+    u"Untitled"_qs,
+};
+
+std::vector<Book> sampleBooks()
+{
+    return {
+        book(u"Der Zauberberg"_qs, u"Thomas Mann"_qs, u"Hardcover"_qs, true, u"Sieben Jahre in Davos"_qs),
+        book(u"Les Misérables"_qs, u"Victor Hugo"_qs, u"Paperback"_qs, false, u"Jean Valjean, Cosette"_qs),
+        book(u"東京物語"_qs, QString(), u"E-book"_qs, true, QString()),
+        book(u"Ἰλιάς 📜"_qs, u"Ὅμηρος"_qs, u"Scroll"_qs, false, u"Μῆνιν ἄειδε θεὰ"_qs),
+        book(u"Untitled"_qs, QString(), QString(), false, QString()),
+    };
+}
+
+// How the sample is written back: UTF-8, LF after every line, five fields each.
+const QByteArray sampleWritten = "Der Zauberberg\tThomas Mann\tHardcover\t1\tSieben Jahre in Davos\n"
+                                 "Les Mis\xC3\xA9rables\tVictor Hugo\tPaperback\t0\tJean Valjean, Cosette\n"
+                                 "\xE6\x9D\xB1\xE4\xBA\xAC\xE7\x89\xA9\xE8\xAA\x9E\t\tE-book\t1\t\n"
+                                 "\xE1\xBC\xB8\xCE\xBB\xCE\xB9\xCE\xAC\xCF\x82 \xF0\x9F\x93\x9C\t"
+                                 "\xE1\xBD\x8D\xCE\xBC\xCE\xB7\xCF\x81\xCE\xBF\xCF\x82\tScroll\t0\t"
+                                 "\xCE\x9C\xE1\xBF\x86\xCE\xBD\xCE\xB9\xCE\xBD \xE1\xBC\x84\xCE\xB5\xCE\xB9"
+                                 "\xCE\xB4\xCE\xB5 \xCE\xB8\xCE\xB5\xE1\xBD\xB0\n"
+                                 "Untitled\t\t\t0\t\n";
+
+QByteArray encoded(const QString& text, QStringConverter::Encoding encoding, bool withBom)
+{
+    QStringEncoder encoder(encoding,
+                           withBom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    return encoder.encode(text);
+}
+
+QByteArray fixture(const char* name)
+{
+    QFile file(QStringLiteral(QB_FIXTURES_DIR "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qFatal("missing fixture %s", name);
+    }
+    return file.readAll();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Compares field by field, so that a failure names the book and the field.
+void compareBooks(const std::vector<Book>& actual, const std::vector<Book>& expected)
+{
+    QCOMPARE(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        const Book& a = actual[i];
+        const Book& e = expected[i];
+        const QByteArray where = "book " + QByteArray::number(qulonglong(i));
+        QVERIFY2(a.title == e.title, where + " title: " + a.title.left(80).toUtf8());
+        QVERIFY2(a.authors == e.authors, where + " authors: " + a.authors.left(80).toUtf8());
+        QVERIFY2(a.medium == e.medium, where + " medium: " + a.medium.left(80).toUtf8());
+        QVERIFY2(a.read == e.read, where + " read flag");
+        QVERIFY2(a.readKey == e.readKey, where + " read key: " + a.readKey.toUtf8());
+        QVERIFY2(a.gist == e.gist, where + " gist: " + a.gist.left(80).toUtf8());
+    }
+}
+
+} // namespace
+
+class tst_ListImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void textRoundTrip_data();
+    void textRoundTrip();
+    void notText_data();
+    void notText();
+    void largeFiles_data();
+    void largeFiles();
+    void notARegularFile();
+
+private:
+    // Imports bytes, writes the books back as the list file, and reads that again.
+    void roundTrip(const QByteArray& input, const std::vector<Book>& expected, const QByteArray& written);
+
+    QTemporaryDir m_dir;
+};
+
+void tst_ListImport::roundTrip(const QByteArray& input, const std::vector<Book>& expected,
+                               const QByteArray& written)
+{
+    const QString importPath = m_dir.filePath(QStringLiteral("picked.txt"));
+    const QString listPath = m_dir.filePath(QStringLiteral("quirebooklist.txt"));
+    QVERIFY(writeBytes(importPath, input));
+
+    const BookListRead imported = readBookListFile(importPath, true);
+    QCOMPARE(imported.status, BookListRead::Ok);
+    compareBooks(imported.books, expected);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+
+    QString error;
+    QVERIFY2(writeBookListFile(listPath, imported.books, &error), qPrintable(error));
+    const QByteArray onDisk = readBytes(listPath);
+    if (onDisk != written) {
+        const qsizetype n = std::min(onDisk.size(), written.size());
+        qsizetype at = 0;
+        while (at < n && onDisk.at(at) == written.at(at)) {
+            ++at;
+        }
+        QFAIL(qPrintable(QStringLiteral("written file differs from byte %1 (%2 bytes, expected %3): %4")
+                             .arg(at)
+                             .arg(onDisk.size())
+                             .arg(written.size())
+                             .arg(QString::fromLatin1(onDisk.mid(at, 40).toPercentEncoding()))));
+    }
+
+    // The written list is itself a file that can be picked again.
+    const BookListRead reread = readBookListFile(listPath, true);
+    QCOMPARE(reread.status, BookListRead::Ok);
+    compareBooks(reread.books, expected);
+}
+
+void tst_ListImport::textRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<std::vector<Book>>("expected");
+    QTest::addColumn<QByteArray>("written");
+
+    const struct
+    {
+        const char* name;
+        QStringConverter::Encoding encoding;
+        bool bom;
+    } encodings[] = {
+        {"UTF-8", QStringConverter::Utf8, false},
+        {"UTF-8 with BOM", QStringConverter::Utf8, true},
+        {"UTF-16 LE with BOM", QStringConverter::Utf16LE, true},
+        {"UTF-16 BE with BOM", QStringConverter::Utf16BE, true},
+    };
+    const struct
+    {
+        const char* name;
+        const char* end;
+    } lineEnds[] = {{"LF", "\n"}, {"CRLF", "\r\n"}, {"CR", "\r"}};
+
+    for (const auto& enc : encodings) {
+        for (const auto& le : lineEnds) {
+            const QString text = sampleLines.join(QLatin1String(le.end)) + QLatin1String(le.end);
+            QTest::addRow("%s, %s", enc.name, le.name)
+                << encoded(text, enc.encoding, enc.bom) << sampleBooks() << sampleWritten;
+        }
+        QTest::addRow("%s, no line end after the last line", enc.name)
+            << encoded(sampleLines.join(u'\n'), enc.encoding, enc.bom) << sampleBooks() << sampleWritten;
+        QTest::addRow("%s, mixed line ends and blank lines", enc.name)
+            << encoded(sampleLines.at(0) + u"\r\n\r\n"_qs + sampleLines.at(1) + u"\n\n\n"_qs +
+                           sampleLines.at(2) + u"\r\r"_qs + sampleLines.at(3) + u"\n\r"_qs +
+                           sampleLines.at(4) + u"\r\n"_qs,
+                       enc.encoding, enc.bom)
+            << sampleBooks() << sampleWritten;
+    }
+
+    const std::vector<Book> latin1Books = {
+        book(u"Les Misérables"_qs, u"Victor Hugo"_qs, u"Poche"_qs, true, u"Ça, c'est ça"_qs),
+        book(u"Ærø"_qs, u"Niels Ørsted"_qs, QString(), false, u"½ × ¼ ÷ §"_qs),
+    };
+    const QByteArray latin1Written =
+        "Les Mis\xC3\xA9rables\tVictor Hugo\tPoche\t1\t\xC3\x87"
+        "a, c'est \xC3\xA7"
+        "a\n"
+        "\xC3\x86r\xC3\xB8\tNiels \xC3\x98rsted\t\t0\t\xC2\xBD \xC3\x97 \xC2\xBC "
+        "\xC3\xB7 \xC2\xA7\n";
+    QTest::newRow("Latin-1, LF") << QByteArray("Les Mis\xE9rables\tVictor Hugo\tPoche\t1\t\xC7"
+                                               "a, c'est \xE7"
+                                               "a\n"
+                                               "\xC6r\xF8\tNiels \xD8rsted\t\t0\t\xBD \xD7 \xBC \xF7 \xA7\n")
+                                 << latin1Books << latin1Written;
+    QTest::newRow("Latin-1, CRLF") << QByteArray(
+                                          "Les Mis\xE9rables\tVictor Hugo\tPoche\t1\t\xC7"
+                                          "a, c'est \xE7"
+                                          "a\r\n"
+                                          "\xC6r\xF8\tNiels \xD8rsted\t\t0\t\xBD \xD7 \xBC \xF7 \xA7\r\n")
+                                   << latin1Books << latin1Written;
+    QTest::newRow("empty file") << QByteArray() << std::vector<Book>{} << QByteArray();
+    QTest::newRow("only a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF") << std::vector<Book>{} << QByteArray();
+    QTest::newRow("only line ends") << QByteArray("\r\n\n\r") << std::vector<Book>{} << QByteArray();
+    QTest::newRow("seven fields") << QByteArray("T\tA\tM\t1\tG\textra\tmore\n")
+                                  << std::vector<Book>{book(u"T"_qs, u"A"_qs, u"M"_qs, true, u"G"_qs)}
+                                  << QByteArray("T\tA\tM\t1\tG\n");
+    QTest::newRow("all fields empty")
+        << QByteArray("\t\t\t\t\n")
+        << std::vector<Book>{book(QString(), QString(), QString(), false, QString())}
+        << QByteArray("\t\t\t0\t\n");
+}
+
+void tst_ListImport::textRoundTrip()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(std::vector<Book>, expected);
+    QFETCH(QByteArray, written);
+    roundTrip(input, expected, written);
+}
+
+void tst_ListImport::notText_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("requireText");
+    QTest::addColumn<BookListRead::Status>("status");
+
+    QTest::newRow("PNG picture") << fixture("cover.png") << true << BookListRead::NotText;
+    QTest::newRow("PDF document") << fixture("booklist.pdf") << true << BookListRead::NotText;
+    QTest::newRow("program") << QByteArray(
+                                    "\x7F"
+                                    "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x3E\x00",
+                                    20)
+                             << true << BookListRead::NotText;
+    QTest::newRow("one NUL among text lines")
+        << QByteArray("Emma\tJane Austen\tPaperback\t1\t\nPersuasion\tJane\0 Austen\tPaperback\t0\t\n", 64)
+        << true << BookListRead::NotText;
+    // The program's own list file is never refused: losing the catalogue to a stray byte is worse.
+    QTest::newRow("own list file with a NUL")
+        << QByteArray("Emma\tJane Austen\tPaperback\t1\t\nPersuasion\tJane\0 Austen\tPaperback\t0\t\n", 64)
+        << false << BookListRead::Ok;
+}
+
+void tst_ListImport::notText()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(bool, requireText);
+    QFETCH(BookListRead::Status, status);
+
+    const QString path = m_dir.filePath(QStringLiteral("picked.bin"));
+    QVERIFY(writeBytes(path, input));
+    const BookListRead read = readBookListFile(path, requireText);
+    QCOMPARE(read.status, status);
+    if (status == BookListRead::NotText) {
+        QVERIFY(read.books.empty());
+    } else {
+        QCOMPARE(read.books.size(), std::size_t(2));
+        QCOMPARE(read.books[1].authors, QStringView(u"Jane\0 Austen", 12).toString());
+    }
+}
+
+void tst_ListImport::largeFiles_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<std::vector<Book>>("expected");
+
+    {
+        // One line of ten megabytes: a title and a gist of five megabytes each, with characters of two,
+        // three and four bytes, so that no buffer boundary falls on a whole character by luck.
+        QString title;
+        while (title.size() < 5 * 1024 * 1024 / 2) { // two bytes a unit on average
+            title += u"aé€𝄞"_qs;
+        }
+        const QString gist = title;
+        std::vector<Book> books = {book(title, u"Anon"_qs, u"Scroll"_qs, true, gist),
+                                   book(u"After"_qs, QString(), QString(), false, QString())};
+        QByteArray input = title.toUtf8() + "\tAnon\tScroll\t1\t" + gist.toUtf8() + "\nAfter\t\t\t0\t\n";
+        QTest::newRow("10 MB line") << input << books;
+    }
+    {
+        constexpr int count = 1000000;
+        std::vector<Book> books;
+        books.reserve(count);
+        QByteArray input;
+        for (int i = 0; i < count; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            const bool read = i % 3 == 0;
+            input += "Band " + n + "\tAutor " + n + "\tE-book\t" + (read ? "1" : "0") + "\t" +
+                     (i % 2 ? n : "") + "\n";
+            books.push_back(book(u"Band "_qs + QString::fromLatin1(n), u"Autor "_qs + QString::fromLatin1(n),
+                                 u"E-book"_qs, read, i % 2 ? QString::fromLatin1(n) : QString()));
+        }
+        QTest::newRow("a million lines") << input << books;
+    }
+}
+
+void tst_ListImport::largeFiles()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(std::vector<Book>, expected);
+    // These files are already in the written form, so they come back byte for byte.
+    roundTrip(input, expected, input);
+}
+
+void tst_ListImport::notARegularFile()
+{
+    // Reading a pipe would wait for a writer that never comes; a folder has no lines.
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QCOMPARE(readBookListFile(pipe, true).status, BookListRead::Missing);
+    QCOMPARE(readBookListFile(m_dir.path(), true).status, BookListRead::Missing);
+    QCOMPARE(readBookListFile(m_dir.filePath(QStringLiteral("absent.txt")), true).status,
+             BookListRead::Missing);
+}
+
+QTEST_GUILESS_MAIN(tst_ListImport)
+#include "tst_listimport.moc"
