@@ -1,0 +1,124 @@
+#include "MenuBars.h"
+
+#include "MenuCommands.h"
+#include "MenuEnabling.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+#include <initializer_list>
+
+namespace {
+
+// A caption of "-" makes a separator.
+struct Item
+{
+    const char* name;
+    const char* caption;
+    const char* shortcut = nullptr;
+    QAction::MenuRole role = QAction::NoRole;
+};
+
+struct Menu
+{
+    const char* name;
+    const char* caption;
+    std::initializer_list<Item> items;
+};
+
+// "Ctrl" is the command key on a Mac: Qt maps it there.
+constexpr std::initializer_list<Item> editItems = {
+    {"EditUndo", "&Undo", "Ctrl+Z"},
+    {"UntitledMenu1", "-"},
+    {"EditCut", "Cu&t", "Ctrl+X"},
+    {"EditCopy", "&Copy", "Ctrl+C"},
+    {"EditPaste", "&Paste", "Ctrl+V"},
+    {"EditClear", "&Delete"},
+    {"UntitledMenu0", "-"},
+    {"EditSelectAll", "Select &All", "Ctrl+A"},
+};
+
+void addItem(QMenu* menu, const Item& item)
+{
+    const QString name = QLatin1String(item.name);
+    QAction* action = nullptr;
+    if (QLatin1String(item.caption) == QLatin1String("-")) {
+        action = menu->addSeparator();
+    } else {
+        action = menu->addAction(QString::fromUtf8(item.caption));
+        if (item.shortcut) {
+            action->setShortcut(QKeySequence(QLatin1String(item.shortcut)));
+        }
+        // NoRole as well keeps Qt from moving items into a Mac application menu by their text.
+        action->setMenuRole(item.role);
+        QObject::connect(action, &QAction::triggered, action, [name] { chooseMenuItem(name); });
+    }
+    action->setObjectName(name);
+}
+
+QMenuBar* buildBar(QWidget* window, const char* barName, std::initializer_list<Menu> menus)
+{
+    auto* bar = new QMenuBar(window);
+    bar->setObjectName(QLatin1String(barName));
+    for (const Menu& m : menus) {
+        QMenu* menu = bar->addMenu(QString::fromUtf8(m.caption));
+        menu->setObjectName(QLatin1String(m.name));
+        for (const Item& item : m.items) {
+            addItem(menu, item);
+        }
+    }
+    watchMenuBar(bar);
+    return bar;
+}
+
+} // namespace
+
+QMenuBar* buildMenuBar1(QWidget* window)
+{
+    return buildBar(
+        window, "MenuBar1",
+        {
+            {"FileMenu",
+             "&File",
+             {
+                 {"FileOpen", "Open", "Ctrl+O"},
+                 {"FileSaveAs", "Save As...", "Ctrl+Shift+S"},
+                 {"UntitledSeparator", "-"},
+                 {"FilePrintSelectedBooks", "Print Selected Books", "Ctrl+Shift+P"},
+                 {"FilePrintListofBooks", "Print List of Books"},
+                 {"UntitledItem3", "-"},
+                 {"FilePrintHelp", "Print Help", "Ctrl+P"},
+                 {"UntitledItem1", "-"},
+                 {"FileQuit", "&Quit", "Ctrl+Q", QAction::QuitRole},
+             }},
+            {"EditMenu", "&Edit", editItems},
+            {"CheckforUpdateMenu",
+             "Check for Update",
+             {
+                 {"CheckforUpdateCheckNow", "Check Now", nullptr, QAction::ApplicationSpecificRole},
+             }},
+            {"HelpMenu",
+             "Help ",
+             {
+                 {"HelpShowHelp", "Show Help"},
+                 {"HelpAboutBox", "About...", nullptr, QAction::AboutRole},
+             }},
+        });
+}
+
+QMenuBar* buildMenuBar2(QWidget* window)
+{
+    return buildBar(window, "MenuBar2",
+                    {
+                        {"FileMenu", "&File", {{"FilePrintHelp", "Print Help", "Ctrl+P"}}},
+                        {"EditMenu", "&Edit", editItems},
+                    });
+}
+
+QAction* menuItem(const QMenuBar* bar, const QString& name)
+{
+    return bar ? bar->findChild<QAction*>(name) : nullptr;
+}

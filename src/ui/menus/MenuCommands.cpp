@@ -1,0 +1,32 @@
+#include "MenuCommands.h"
+
+#include "CommandRouting.h"
+#include "EditCommands.h"
+
+#include <QApplication>
+
+namespace {
+bool isQuit(const QString& name)
+{
+    return name == QLatin1String("FileQuit");
+}
+} // namespace
+
+void chooseMenuItem(const QString& name)
+{
+    if (isEditCommand(name)) {
+        runEditCommand(name, QApplication::focusWidget());
+    } else if (isQuit(name)) {
+        quitApplication();
+    } else {
+        routeCommand(name);
+    }
+}
+
+bool menuItemAvailable(const QString& name)
+{
+    if (isEditCommand(name)) {
+        return editCommandAvailable(name, QApplication::focusWidget());
+    }
+    return isQuit(name) || canRouteCommand(name);
+}

@@ -1,0 +1,123 @@
+#include "MenuEnabling.h"
+
+#include "MenuBars.h"
+#include "MenuCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QList>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+QList<QPointer<QMenuBar>>& watchedBars()
+{
+    static QList<QPointer<QMenuBar>> bars;
+    return bars;
+}
+
+QList<QMenuBar*> liveBars()
+{
+    QList<QPointer<QMenuBar>>& bars = watchedBars();
+    bars.removeAll(QPointer<QMenuBar>());
+    QList<QMenuBar*> out;
+    for (const QPointer<QMenuBar>& bar : bars) {
+        out << bar.data();
+    }
+    return out;
+}
+
+void refreshBar(const QMenuBar& bar)
+{
+    const QList<QAction*> titles = bar.actions();
+    for (const QAction* title : titles) {
+        const QMenu* menu = title->menu();
+        if (!menu) {
+            continue;
+        }
+        const QList<QAction*> items = menu->actions();
+        for (QAction* item : items) {
+            if (!item->isSeparator()) {
+                item->setEnabled(menuItemAvailable(item->objectName()));
+            }
+        }
+    }
+}
+
+// A disabled item's shortcut does not fire, so the state is renewed when a key is about to be
+// matched against shortcuts and whenever the frontmost window or the focus changes.
+class MenuRefresher : public QObject
+{
+public:
+    explicit MenuRefresher(QObject* parent) : QObject(parent)
+    {
+        qApp->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [] { refreshMenuItems(); });
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [] { refreshMenuItems(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::ShortcutOverride) {
+            refreshMenuItems();
+        } else if ((type == QEvent::WindowActivate || type == QEvent::WindowDeactivate) &&
+                   watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+            refreshMenuItems();
+        }
+        return false;
+    }
+};
+
+void ensureRefresher()
+{
+    static QPointer<MenuRefresher> refresher;
+    if (!refresher && qApp) {
+        refresher = new MenuRefresher(qApp);
+    }
+}
+
+} // namespace
+
+void refreshMenuItems()
+{
+    const QList<QMenuBar*> bars = liveBars();
+    for (const QMenuBar* bar : bars) {
+        refreshBar(*bar);
+    }
+    Event_EnableMenuItems();
+}
+
+void Event_EnableMenuItems()
+{
+    const QList<QMenuBar*> bars = liveBars();
+    for (const QMenuBar* bar : bars) {
+        if (bar->objectName() != QLatin1String("MenuBar1")) {
+            continue;
+        }
+        for (const char* name : {"HelpShowHelp", "HelpAboutBox"}) {
+            if (QAction* item = menuItem(bar, QLatin1String(name))) {
+                item->setEnabled(true);
+            }
+        }
+    }
+}
+
+void watchMenuBar(QMenuBar* bar)
+{
+    ensureRefresher();
+    watchedBars() << QPointer<QMenuBar>(bar);
+    const QList<QAction*> titles = bar->actions();
+    for (const QAction* title : titles) {
+        if (QMenu* menu = title->menu()) {
+            QObject::connect(menu, &QMenu::aboutToShow, menu, [] { refreshMenuItems(); });
+        }
+    }
+    refreshMenuItems();
+}
