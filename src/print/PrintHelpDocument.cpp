@@ -1,0 +1,29 @@
+#include "PrintHelpDocument.h"
+
+#include "PrintPlayer.h"
+#include "StyledTextPrinter.h"
+
+#include <QPageLayout>
+#include <QPrinter>
+
+HelpPageGeometry defaultHelpPageGeometry()
+{
+    QPrinter setup;
+    setup.setPageOrientation(QPageLayout::Portrait);
+    const QRectF printable = setup.pageLayout().paintRect(QPageLayout::Point);
+    return {printable.width(), printable.height()};
+}
+
+PrintOps layoutHelpDocument(const QTextDocument& document, const HelpPageGeometry& geometry,
+                            const QString& timeStamp)
+{
+    const StyledTextPrinter text(document, geometry.columnWidth());
+    return layoutHelpPages(text.lines(), geometry, timeStamp);
+}
+
+void printHelpDocument(QPrinter& printer, const QTextDocument& document, const HelpPageGeometry& geometry,
+                       const QString& timeStamp)
+{
+    const StyledTextPrinter text(document, geometry.columnWidth());
+    playOnPrinter(printer, layoutHelpPages(text.lines(), geometry, timeStamp), &text);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "CommandTable.h"
+
+#include <QMainWindow>
+
+class QPushButton;
+class QTextEdit;
+
+// The help window: the user guide in an editable styled text area. Its text is never saved; every new
+// window starts again from the stored text. Its menu bar is set by whoever creates the menus.
+class Help : public QMainWindow, public CommandTarget
+{
+    Q_OBJECT
+public:
+    explicit Help(QWidget* parent = nullptr);
+
+    const CommandTable& commands() const override { return m_commands; }
+    QTextEdit* textArea() const { return m_textArea; }
+
+    // Sets the stored text and applies its style runs; the caret ends at the start, nothing selected.
+    void TextArea1_Open();
+    // Shows the text area's selection start and length in a message box.
+    void PushButton1_Action();
+    bool _FilePrintHelp_Action();
+
+private:
+    QTextEdit* m_textArea;
+    QPushButton* m_pushButton1;
+    CommandTable m_commands;
+};
