@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The upgrade prompt's main text for a manifest version and the running short version.
+QString upgradeMessage(const QString& version, const QString& shortVersion, bool free);
+// The message for a failed fetch, ending "(Code: N)".
+QString communicationErrorMessage(int code);
+
+inline const char* const upgradeTitle = "New version available!";
+inline const char* const goToWebsiteCaption = "Go to Website";
+inline const char* const checkingText = "Checking for update...";
+inline const char* const currentStatusText = "This version is current.";
+inline const char* const currentVersionMessage = "You are using the current version. No update is available.";
