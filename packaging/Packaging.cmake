@@ -43,8 +43,11 @@ set(CPACK_PACKAGE_NAME quirebook)
 set(CPACK_PACKAGE_VENDOR "Quirebook developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "catalogue of the books you own")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Quirebook keeps a catalogue of the books a person owns: title, authors, medium, whether it has been read and a short summary. The list can be searched, sorted, printed, exported as text and pictured as a JPEG.")
+set(CPACK_PACKAGE_DESCRIPTION [=[
+Quirebook keeps a catalogue of the books a person owns: the title, the
+authors, the medium, whether it has been read and a short summary. The
+list can be searched, sorted, printed, exported as a text file and
+pictured as a JPEG on the Desktop.]=])
 set(CPACK_PACKAGE_HOMEPAGE_URL ${QUIREBOOK_WEB_SITE_ADDRESS})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -193,7 +193,7 @@ def outer(args):
     os.makedirs(home, exist_ok=True)
     try:
         command = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__),
-                   "--inner", args.program]
+                   "--inner", os.path.abspath(args.program)]
         if args.screenshot:
             command.append("--screenshot")
         if args.wrap:
@@ -221,7 +221,7 @@ def main():
         return outer(args)
     try:
         inner(args)
-    except Failure as failure:
+    except (Failure, OSError) as failure:
         print("FAIL: %s" % failure)
         return 1
     print("PASS: the book was added, saved, loaded again and both files are as expected")

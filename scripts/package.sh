@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the Debian package of Quirebook: a Release build in build-package/, the package in out/.
+# Needs dpkg-dev (dpkg-shlibdeps works out the package's dependencies from the program).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build-package
+out=$root/out
+
+for tool in cmake cpack dpkg-shlibdeps dpkg-deb; do
+    command -v "$tool" >/dev/null || { echo "package.sh: $tool is missing (install cmake and dpkg-dev)" >&2; exit 1; }
+done
+
+# Installing must not build every test and benchmark first: only the program goes into the package.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUIREBOOK_BENCH=OFF \
+    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+cmake --build "$build" --target quirebook -j"$(nproc)"
+
+mkdir -p "$out"
+rm -f "$out"/quirebook_*.deb
+(cd "$build" && cpack -G DEB -B "$build/cpack")
+cp "$build"/cpack/quirebook_*.deb "$out"/
+deb=$(ls "$out"/quirebook_*.deb)
+dpkg-deb --field "$deb" Package Version Architecture Depends
+echo "$deb"
