@@ -1,7 +1,13 @@
 #include "App.h"
 
+#include "BookTableView.h"
+#include "CommandRouting.h"
+#include "PrintBookList.h"
+#include "QuirebookIcon.h"
+#include "TerminationSignals.h"
 #include "Window1.h"
 
+#include <QSessionManager>
 #include <QTimer>
 
 App::App(int& argc, char** argv) : QApplication(argc, argv)
@@ -9,6 +15,12 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("Quirebook"));
     setOrganizationName(QStringLiteral("Quirebook"));
     setDesktopFileName(QStringLiteral("quirebook"));
+    setWindowIcon(quirebookIcon());
+    // A logout, a shutdown or a kill by signal closes the main window as File / Quit does, so the
+    // catalogue and the window position are saved.
+    auto* termination = new TerminationSignals(this);
+    connect(termination, &TerminationSignals::terminationRequested, this, &quitApplication);
+    connect(this, &QGuiApplication::commitDataRequest, this, [](QSessionManager&) { quitApplication(); });
     QTimer::singleShot(0, this, &App::Event_Open);
 }
 
@@ -27,5 +39,7 @@ void App::Event_Open()
 
 bool App::_FilePrintListofBooks_Action()
 {
+    Window1* w = mainWindow();
+    PrintBookList(w, QStringLiteral("Quirebook Data"), w->model(), nullptr);
     return true;
 }

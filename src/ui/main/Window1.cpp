@@ -3,6 +3,7 @@
 #include "BookModel.h"
 #include "BookTableView.h"
 #include "ClickArea.h"
+#include "MenuBars.h"
 #include "ModuleState.h"
 #include "Platform.h"
 #include "SingleWindow.h"
@@ -53,6 +54,7 @@ Window1::Window1(QWidget* parent) : QMainWindow(parent)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     m_model = new BookModel(this);
     m_model->setSearchState(&moduleState().search);
+    setMenuBar(buildMenuBar1(this));
     buildControls();
     setTabOrder();
     registerCommands();

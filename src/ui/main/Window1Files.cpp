@@ -1,11 +1,16 @@
 // The main window's book list file, import and export, and the commands that open other windows.
 #include "Window1.h"
 
+#include "AboutBox.h"
 #include "BookListFile.h"
 #include "BookModel.h"
 #include "BookTableView.h"
+#include "HelpPrint.h"
+#include "MakeScreenshot.h"
 #include "ModuleState.h"
 #include "Platform.h"
+#include "PrintBookList.h"
+#include "selfTest.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -99,27 +104,35 @@ bool Window1::_FileSaveAs_Action()
 
 bool Window1::_FilePrintSelectedBooks_Action()
 {
+    PrintBookList(this, QStringLiteral("Selected Library Data"), *m_model, m_lb1->selectionModel());
     return true;
 }
 
 bool Window1::_FilePrintHelp_Action()
 {
+    PrintHelpText();
     return true;
 }
 
 bool Window1::_HelpShowHelp_Action()
 {
+    showHelpWindow();
     return true;
 }
 
 bool Window1::_HelpAboutBox_Action()
 {
+    showAboutBox(contentGeometry().topLeft());
     return true;
 }
 
 bool Window1::_CheckforUpdateCheckNow_Action()
 {
+    showSelfTest();
     return true;
 }
 
-void Window1::MakeScreenshot_Action() {}
+void Window1::MakeScreenshot_Action()
+{
+    MakeScreenshot(m_content, m_lb1);
+}
