@@ -4,20 +4,23 @@
 # loadable as that catalogue. Temporary files that interrupted saves leave behind are counted and kept,
 # so that their accumulation shows.
 #
-#   killtest.sh [--writer PATH] [--rounds N] [--ci] [--seed N]
+#   killtest.sh [--writer PATH] [--rounds N] [--ci] [--seed N] [--preload LIBRARY]
 #
-# 200 rounds by hand; 20 with --ci or when CI=true.
+# 200 rounds by hand; 20 with --ci or when CI=true. --preload loads a library into the saving program only
+# (no_unnamed_temp: save as on a file system without unnamed temporary files).
 set -euo pipefail
 
 writer=""
 rounds=""
 seed=""
+preload=""
 ci="${CI:-false}"
 while [ $# -gt 0 ]; do
     case "$1" in
     --writer) writer="$2"; shift 2 ;;
     --rounds) rounds="$2"; shift 2 ;;
     --seed) seed="$2"; shift 2 ;;
+    --preload) preload="$2"; shift 2 ;;
     --ci) ci=true; shift ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
@@ -31,6 +34,13 @@ fi
 if [ ! -x "$writer" ]; then
     echo "no writer program at $writer (build the killwriter target, or give --writer)" >&2
     exit 2
+fi
+if [ -n "$preload" ]; then
+    if [ ! -f "$preload" ]; then
+        echo "no library at $preload" >&2
+        exit 2
+    fi
+    preload="$(realpath "$preload")"
 fi
 if [ -n "$seed" ]; then RANDOM=$seed; fi
 
@@ -49,7 +59,13 @@ seen_a=0
 seen_b=0
 for ((round = 1; round <= rounds; ++round)); do
     : >"$log"
-    "$writer" write "$folder" >"$log" &
+    if [ -n "$preload" ]; then
+        # A sanitizer runtime must otherwise come first among the loaded libraries.
+        LD_PRELOAD="$preload" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+            "$writer" write "$folder" >"$log" &
+    else
+        "$writer" write "$folder" >"$log" &
+    fi
     pid=$!
     # Let the first save finish, except now and then, so that kills also land while it starts.
     if ((round % 5 != 0)); then
