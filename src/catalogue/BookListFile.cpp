@@ -5,6 +5,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
 
 Book readBookLine(QStringView line)
 {
@@ -121,6 +126,247 @@ bool looksLikeText(const QByteArray& bytes)
     return !bytes.contains('\0');
 }
 
+namespace {
+// Texts that recur (an author's name, a medium) are decoded once and shared by every row that has
+// them: one string instead of thousands, which saves time and most of a large catalogue's memory.
+class SharedTexts
+{
+public:
+    SharedTexts() : m_slots(1024) {}
+
+    // The shared text for bytes, made by decode on first sight.
+    template <typename Decode>
+    QString get(std::string_view bytes, Decode&& decode)
+    {
+        const size_t hash = std::hash<std::string_view>{}(bytes);
+        size_t i = hash & (m_slots.size() - 1);
+        for (; m_slots[i].entry != 0; i = (i + 1) & (m_slots.size() - 1)) {
+            if (m_slots[i].hash == hash) {
+                const Entry& entry = m_entries[m_slots[i].entry - 1];
+                if (std::string_view(m_keys).substr(entry.offset, entry.length) == bytes) {
+                    return entry.text;
+                }
+            }
+        }
+        QString text = decode(bytes);
+        // A list where nothing repeats must not grow a second index as large as itself.
+        if (m_entries.size() < maxTexts) {
+            m_entries.push_back(Entry{m_keys.size(), bytes.size(), text});
+            m_keys.append(bytes);
+            m_slots[i] = Slot{hash, m_entries.size()};
+            if (m_entries.size() * 2 > m_slots.size()) {
+                grow();
+            }
+        }
+        return text;
+    }
+
+private:
+    // The index stays small and dense so that a probe rarely leaves the cache.
+    struct Slot
+    {
+        size_t hash = 0;
+        size_t entry = 0; // 1 + the index in m_entries; 0 for a free slot
+    };
+    struct Entry
+    {
+        size_t offset;
+        size_t length;
+        QString text;
+    };
+    static constexpr size_t maxTexts = 1 << 16;
+
+    void grow()
+    {
+        std::vector<Slot> wider(m_slots.size() * 2);
+        for (const Slot& slot : m_slots) {
+            if (slot.entry != 0) {
+                size_t i = slot.hash & (wider.size() - 1);
+                while (wider[i].entry != 0) {
+                    i = (i + 1) & (wider.size() - 1);
+                }
+                wider[i] = slot;
+            }
+        }
+        m_slots.swap(wider);
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<Entry> m_entries;
+    std::string m_keys;
+};
+
+bool isAscii(std::string_view bytes)
+{
+    unsigned char any = 0;
+    for (const char c : bytes) {
+        any |= static_cast<unsigned char>(c);
+    }
+    return any < 0x80;
+}
+
+// Reads UTF-8 list text block by block, line by line, straight into the cells, with no copy of the
+// whole file in memory. Fields are split at ASCII bytes (TAB, CR, LF), which are never part of a
+// multi-byte sequence, so a field decodes exactly as it would inside the whole text, and the text is
+// valid UTF-8 exactly when every field, dropped fields included, is.
+class Utf8ListReader
+{
+public:
+    explicit Utf8ListReader(std::vector<Book>& books) : m_books(books) {}
+
+    // Reads the complete lines of text and returns the length of what is left: the start of a line
+    // that the next block continues (all of it when last is set).
+    size_t readLines(std::string_view text, bool last)
+    {
+        size_t p = 0;
+        while (p < text.size() && !failed()) {
+            const char* data = text.data();
+            size_t lineEnd = text.size();
+            if (const void* lf = std::memchr(data + p, '\n', text.size() - p)) {
+                lineEnd = static_cast<size_t>(static_cast<const char*>(lf) - data);
+            }
+            if (const void* cr = std::memchr(data + p, '\r', lineEnd - p)) {
+                lineEnd = static_cast<size_t>(static_cast<const char*>(cr) - data);
+            }
+            if (lineEnd == text.size() && !last) {
+                break;
+            }
+            if (lineEnd > p) {
+                readLine(text.substr(p, lineEnd - p), m_books.emplace_back());
+            }
+            // CR LF is one line end; split between two blocks it makes an empty line, which is skipped.
+            if (lineEnd + 1 < text.size() && data[lineEnd] == '\r' && data[lineEnd + 1] == '\n') {
+                ++lineEnd;
+            }
+            p = lineEnd + 1;
+        }
+        return p < text.size() ? text.size() - p : 0;
+    }
+
+    // True once a byte sequence that is not UTF-8 was met.
+    bool failed() const { return m_decoder.hasError(); }
+
+private:
+    void readLine(std::string_view line, Book& book)
+    {
+        std::string_view fields[5];
+        bool present[5] = {};
+        size_t start = 0;
+        for (int count = 0; count < 5; ++count) {
+            present[count] = true;
+            const size_t tab = line.find('\t', start);
+            if (tab == std::string_view::npos) {
+                fields[count] = line.substr(start);
+                break;
+            }
+            fields[count] = line.substr(start, tab - start);
+            start = tab + 1;
+            if (count == 4) {
+                // The fields after the fifth are dropped, but their bytes must still be valid text.
+                validate(line.substr(start));
+            }
+        }
+        book.title = decode(fields[0], present[0]);
+        book.authors = shared(m_authors, fields[1], present[1]);
+        book.medium = shared(m_media, fields[2], present[2]);
+        validate(fields[3]);
+        book.setRead(fields[3] == "1");
+        book.gist = decode(fields[4], present[4]);
+    }
+
+    QString decode(std::string_view bytes, bool present)
+    {
+        if (bytes.empty()) {
+            // An empty field is an empty text, a missing one no text, as the line reader has them.
+            return present ? QStringView(u"").toString() : QString();
+        }
+        return m_decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    }
+
+    QString shared(SharedTexts& texts, std::string_view bytes, bool present)
+    {
+        if (bytes.empty()) {
+            return decode(bytes, present);
+        }
+        return texts.get(bytes, [this](std::string_view b) { return decode(b, true); });
+    }
+
+    void validate(std::string_view bytes)
+    {
+        if (!bytes.empty() && !isAscii(bytes)) {
+            m_scratch.resize(static_cast<qsizetype>(bytes.size()));
+            m_decoder.appendToBuffer(m_scratch.data(),
+                                     QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        }
+    }
+
+    std::vector<Book>& m_books;
+    // A BOM inside the text is a character there, as it is for the whole-text decoder.
+    QStringDecoder m_decoder{QStringDecoder::Utf8,
+                             QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+    QString m_scratch;
+    SharedTexts m_authors;
+    SharedTexts m_media;
+};
+
+bool hasByteOrderMark(std::string_view head)
+{
+    return head.starts_with("\xEF\xBB\xBF") || head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF");
+}
+
+// Reads an open list file of UTF-8 text without a byte-order mark in blocks. False when the file
+// is something else and must be read as a whole; a file with NUL bytes under requireText is NotText.
+bool readUtf8Blocks(QFile& file, bool requireText, BookListRead& result)
+{
+    constexpr qint64 blockSize = 1 << 20;
+    std::vector<char> buffer(static_cast<size_t>(blockSize));
+    size_t carried = 0;
+    bool first = true;
+    Utf8ListReader reader(result.books);
+    for (;;) {
+        if (buffer.size() - carried < static_cast<size_t>(blockSize)) {
+            buffer.resize(carried + static_cast<size_t>(blockSize));
+        }
+        const qint64 got = file.read(buffer.data() + carried, blockSize);
+        if (got < 0) {
+            return false;
+        }
+        const std::string_view block(buffer.data() + carried, static_cast<size_t>(got));
+        if (first) {
+            if (hasByteOrderMark(block)) {
+                return false;
+            }
+            // Room for the rows the file holds if its lines are like its first ones.
+            const auto lines = std::count(block.begin(), block.end(), '\n');
+            if (lines > 0 && got > 0) {
+                const double perByte = double(lines) / double(got);
+                result.books.reserve(static_cast<size_t>(perByte * double(file.size()) * 1.02) + 16);
+            }
+            first = false;
+        }
+        if (std::memchr(block.data(), '\0', block.size())) {
+            if (requireText) {
+                result.books.clear();
+                result.status = BookListRead::NotText;
+                return true;
+            }
+        }
+        const bool last = got == 0;
+        const std::string_view text(buffer.data(), carried + static_cast<size_t>(got));
+        carried = reader.readLines(text, last);
+        if (reader.failed()) {
+            return false;
+        }
+        if (last) {
+            break;
+        }
+        std::memmove(buffer.data(), text.data() + text.size() - carried, carried);
+    }
+    result.status = BookListRead::Ok;
+    return true;
+}
+} // namespace
+
 BookListRead readBookListFile(const QString& path, bool requireText)
 {
     BookListRead result;
@@ -129,7 +375,17 @@ BookListRead readBookListFile(const QString& path, bool requireText)
         result.status = BookListRead::Missing;
         return result;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        result.status = BookListRead::Unreadable;
+        return result;
+    }
+    if (readUtf8Blocks(file, requireText, result)) {
+        return result;
+    }
+    // A byte-order mark, or text that is not UTF-8 (read as Latin-1): read the file whole.
+    result.books.clear();
+    result.books.shrink_to_fit();
+    if (!file.seek(0)) {
         result.status = BookListRead::Unreadable;
         return result;
     }

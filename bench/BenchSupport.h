@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Book.h"
+#include "BookModel.h"
+
+#include <QString>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <map>
+#include <vector>
+
+namespace benchmark {
+namespace internal {
+class Benchmark;
+}
+} // namespace benchmark
+
+// Offscreen platform unless one is chosen, preferences and documents in the test folders.
+void prepareBenchEnvironment();
+
+// The sizes every benchmark runs at.
+const std::vector<long long>& benchSizes();
+// One timed run per repetition, in milliseconds of wall time, with median, min and max.
+benchmark::internal::Benchmark* heavy(benchmark::internal::Benchmark* b, long long n);
+// Many runs per repetition, in microseconds, for what takes far less than a millisecond.
+benchmark::internal::Benchmark* light(benchmark::internal::Benchmark* b, long long n);
+
+// Generated list files, one per size, made on first use in a temporary folder.
+class Catalogues
+{
+public:
+    QString path(unsigned long long n);
+    // The books of path(n) in file order.
+    const std::vector<Book>& books(unsigned long long n);
+    QString scratchPath(const QString& name) const;
+
+private:
+    QTemporaryDir m_dir;
+    std::map<unsigned long long, QString> m_paths;
+    std::map<unsigned long long, std::vector<Book>> m_books;
+};
+Catalogues& catalogues();
+
+// A table view over a model, set up as the main window's table is: no headings, rows of one fixed
+// height, the read key and the gist hidden, about 20 rows on screen.
+class BenchTable
+{
+public:
+    BenchTable();
+    // Draws the visible cells now.
+    void paint();
+    void scrollTo(int row);
+
+    BookModel model;
+    QTableView view;
+};

@@ -1,0 +1,189 @@
+// catalogue_bench: the catalogue's bulk operations on made-up lists of 10,000, 100,000 and 1,000,000
+// books, each with a table view attached as the main window has one, on the offscreen platform.
+//
+// Every heavy benchmark runs one iteration per repetition, so its median, min and max are those of
+// single runs. The run may be narrowed with --benchmark_filter=.
+
+#include "BenchSupport.h"
+#include "BookListFile.h"
+#include "BookModel.h"
+#include "ColumnSort.h"
+#include "SearchState.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QStandardPaths>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+namespace {
+
+void LoadList(benchmark::State& state)
+{
+    const auto n = static_cast<unsigned long long>(state.range(0));
+    const QString path = catalogues().path(n);
+    BenchTable table;
+    // LoadList usually replaces a full table (after a save), so the old rows go as part of it.
+    table.model.setBooks(catalogues().books(n));
+    for (auto _ : state) {
+        // As the main window does it: the table is emptied first, then filled with one reset.
+        table.model.clear();
+        BookListRead read = readBookListFile(path, false);
+        table.model.setBooks(std::move(read.books));
+        table.paint();
+    }
+    if (table.model.rowCount() != static_cast<int>(n)) {
+        state.SkipWithError("the list did not load whole");
+    }
+}
+
+void SaveList(benchmark::State& state)
+{
+    const auto n = static_cast<unsigned long long>(state.range(0));
+    const QString path = catalogues().scratchPath(QStringLiteral("save.txt"));
+    BenchTable table;
+    table.model.setBooks(catalogues().books(n));
+    for (auto _ : state) {
+        if (!writeBookListFile(path, table.model.books())) {
+            state.SkipWithError("the list was not written");
+        }
+    }
+}
+
+// The same bytes written without waiting for the disk: SaveList less its flush.
+void SaveListNoFlush(benchmark::State& state)
+{
+    const auto n = static_cast<unsigned long long>(state.range(0));
+    const QString path = catalogues().scratchPath(QStringLiteral("save-noflush.txt"));
+    BenchTable table;
+    table.model.setBooks(catalogues().books(n));
+    for (auto _ : state) {
+        QFile file(path);
+        const QByteArray bytes = formatBookList(table.model.books());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+            state.SkipWithError("the list was not written");
+        }
+    }
+}
+
+// The disk's flush of a freshly written list file alone.
+void SaveListFlush(benchmark::State& state)
+{
+    const auto n = static_cast<unsigned long long>(state.range(0));
+    const QString path = catalogues().scratchPath(QStringLiteral("save-flush.txt"));
+    const QByteArray bytes = formatBookList(catalogues().books(n));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
+            !file.flush()) {
+            state.SkipWithError("the list was not written");
+            break;
+        }
+        state.ResumeTiming();
+        if (::fdatasync(file.handle()) != 0) {
+            state.SkipWithError("the flush failed");
+        }
+    }
+}
+
+void Sort(benchmark::State& state, SortHeading heading, int direction)
+{
+    const auto n = static_cast<unsigned long long>(state.range(0));
+    const std::vector<Book>& original = catalogues().books(n);
+    BenchTable table;
+    SortState sortState;
+    for (auto _ : state) {
+        state.PauseTiming();
+        table.model.setBooks(original);
+        table.paint();
+        state.ResumeTiming();
+        table.model.rewriteRows(
+            [&](std::vector<Book>& rows) { sortByHeading(rows, sortState, heading, direction); });
+        table.paint();
+    }
+}
+
+// What the painter asks for one screenful: about 20 rows of Title and Author(s) in mid-list.
+void SearchScreenful(benchmark::State& state)
+{
+    const auto n = static_cast<unsigned long long>(state.range(0));
+    BookModel model;
+    model.setBooks(catalogues().books(n));
+    const SearchState search{QStringLiteral("ton"), true};
+    const int top = model.rowCount() / 2;
+    int matches = 0;
+    for (auto _ : state) {
+        matches = 0;
+        for (int row = top; row < top + 20 && row < model.rowCount(); ++row) {
+            for (int column = TitleColumn; column <= AuthorsColumn; ++column) {
+                matches += IsSearchMatch(search, model, row, column) ? 1 : 0;
+            }
+        }
+        benchmark::DoNotOptimize(matches);
+    }
+    state.counters["matches"] = matches;
+}
+
+// One repaint of the visible rows with a search in force, scrolled to mid-list.
+void PaintScreenful(benchmark::State& state)
+{
+    const auto n = static_cast<unsigned long long>(state.range(0));
+    BenchTable table;
+    table.model.setBooks(catalogues().books(n));
+    const SearchState search{QStringLiteral("ton"), true};
+    table.model.setSearchState(&search);
+    table.scrollTo(table.model.rowCount() / 2);
+    for (auto _ : state) {
+        table.paint();
+    }
+}
+
+struct Heading
+{
+    const char* name;
+    SortHeading heading;
+};
+
+void registerAll()
+{
+    const Heading headings[] = {{"Title", SortHeading::Title},
+                                {"Author", SortHeading::Author},
+                                {"Medium", SortHeading::Medium},
+                                {"Read", SortHeading::Read}};
+    for (const long long n : benchSizes()) {
+        heavy(benchmark::RegisterBenchmark("LoadList", LoadList), n);
+        heavy(benchmark::RegisterBenchmark("SaveList", SaveList), n);
+        heavy(benchmark::RegisterBenchmark("SaveListNoFlush", SaveListNoFlush), n);
+        heavy(benchmark::RegisterBenchmark("SaveListFlush", SaveListFlush), n);
+        for (const Heading& h : headings) {
+            for (const int direction : {Ascending, Descending}) {
+                const std::string name =
+                    std::string("Sort") + h.name + (direction == Ascending ? "Ascending" : "Descending");
+                const SortHeading heading = h.heading;
+                heavy(benchmark::RegisterBenchmark(
+                          name.c_str(),
+                          [heading, direction](benchmark::State& state) { Sort(state, heading, direction); }),
+                      n);
+            }
+        }
+        light(benchmark::RegisterBenchmark("SearchScreenful", SearchScreenful), n);
+        light(benchmark::RegisterBenchmark("PaintScreenful", PaintScreenful), n);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    prepareBenchEnvironment();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    registerAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
