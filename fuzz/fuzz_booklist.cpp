@@ -33,7 +33,13 @@ std::vector<Book> savable(std::vector<Book> books)
         b.medium = savable(b.medium);
         b.gist = savable(b.gist);
     }
-    // Byte-order marks at the start of a file are not text, so a first title cannot begin with one.
+    return books;
+}
+
+// Written first, a title that begins with U+FEFF makes the file begin with a byte-order mark, which the
+// reader rightly takes for one. That invisible character is all that may differ.
+std::vector<Book> withoutLeadingMarks(std::vector<Book> books)
+{
     if (!books.empty()) {
         QString& title = books.front().title;
         while (title.startsWith(QChar::ByteOrderMark)) {
@@ -80,12 +86,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const QByteArray written = formatBookList(books);
-    const std::vector<Book> again = parseBookList(decodeListText(written));
-    const std::vector<Book> expected = savable(books);
+    const std::vector<Book> again = withoutLeadingMarks(parseBookList(decodeListText(written)));
+    const std::vector<Book> expected = withoutLeadingMarks(savable(books));
     if (again != expected) {
         differ(expected, again);
     }
-    if (formatBookList(again) != written && formatBookList(again) != formatBookList(expected)) {
+    // Saving what was read back writes the same file again.
+    const auto unmarked = [](QByteArray b) {
+        while (b.startsWith("\xEF\xBB\xBF")) {
+            b.remove(0, 3);
+        }
+        return b;
+    };
+    if (unmarked(formatBookList(parseBookList(decodeListText(written)))) != unmarked(written)) {
         std::fprintf(stderr, "second save differs from the first\n");
         std::abort();
     }
