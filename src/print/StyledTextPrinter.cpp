@@ -8,6 +8,7 @@
 
 namespace {
 constexpr int kDotsPerMeterAt72Dpi = 2835; // 72 / 0.0254
+constexpr double kEdge = 0.01;             // layout positions are fractions
 } // namespace
 
 StyledTextPrinter::StyledTextPrinter(const QTextDocument& source, double columnWidth)
@@ -19,6 +20,8 @@ StyledTextPrinter::StyledTextPrinter(const QTextDocument& source, double columnW
     m_document->documentLayout()->setPaintDevice(&m_pointDevice);
     m_document->setDocumentMargin(0);
     m_document->setTextWidth(columnWidth);
+    // A long text is laid out lazily; asking for the last block's place finishes the layout now.
+    m_document->documentLayout()->blockBoundingRect(m_document->lastBlock());
 }
 
 StyledTextPrinter::~StyledTextPrinter() = default;
@@ -26,13 +29,9 @@ StyledTextPrinter::~StyledTextPrinter() = default;
 QList<TextLine> StyledTextPrinter::lines() const
 {
     QList<TextLine> out;
-    QAbstractTextDocumentLayout* layout = m_document->documentLayout();
     for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
         const QTextLayout* blockLayout = block.layout();
-        if (!blockLayout) {
-            continue;
-        }
-        const double blockTop = layout->blockBoundingRect(block).top();
+        const double blockTop = blockLayout->position().y();
         for (int i = 0; i < blockLayout->lineCount(); ++i) {
             const QTextLine line = blockLayout->lineAt(i);
             out.append({blockTop + line.y(), line.height()});
@@ -45,10 +44,19 @@ void StyledTextPrinter::drawBlock(QPainter& painter, double x, double y, double 
 {
     painter.save();
     painter.translate(x, y - from);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = QRectF(0, from, m_columnWidth, to - from);
-    context.palette.setColor(QPalette::Text, Qt::black);
-    painter.setClipRect(context.clip, Qt::IntersectClip);
-    m_document->documentLayout()->draw(&painter, context);
+    painter.setClipRect(QRectF(0, from, m_columnWidth, to - from), Qt::IntersectClip);
+    painter.setPen(Qt::black);
+    // Line by line: only the lines of this block go into the print job, not the clipped-off neighbours.
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* blockLayout = block.layout();
+        const QPointF position = blockLayout->position();
+        for (int i = 0; i < blockLayout->lineCount(); ++i) {
+            const QTextLine line = blockLayout->lineAt(i);
+            const double top = position.y() + line.y();
+            if (top >= from - kEdge && top + line.height() <= to + kEdge) {
+                line.draw(&painter, position);
+            }
+        }
+    }
     painter.restore();
 }
