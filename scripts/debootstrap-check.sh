@@ -112,16 +112,19 @@ home=/tmp/quirebook-home
 status=0
 in_root python3 /tmp/quirebook_e2e.py /usr/bin/quirebook --screenshot --keep-home "$home" \
     --wrap "strace -f -qq -e trace=open,openat -o /tmp/quirebook-trace.txt" || status=$?
-[ "$status" -eq 0 ] || fail "the program did not behave (exit $status)"
-echo "files after the two runs:"
+echo "files after the runs:"
 for f in "$home/.config/quirebook1.txt" "$home/.config/quirebooklist.txt"; do
-    [ -f "$target$f" ] && { echo "  $f:"; sed -n 'l' "$target$f" | sed 's/^/    /'; }
+    if [ -f "$target$f" ]; then
+        echo "  $f:"
+        sed -n 'l' "$target$f" | sed 's/^/    /'
+    fi
 done
-ls -l "$target$home/Desktop/Quirebook"
+ls -l "$target$home/Desktop/Quirebook" 2>/dev/null || true
 
 opened=$(grep -E '/usr/lib/quirebook/(bin/\.\./)?Resources/Shutter\.wav' "$target/tmp/quirebook-trace.txt" | grep -v ' = -1 ' || true)
 [ -n "$opened" ] || fail "the program never opened /usr/lib/quirebook/Resources/Shutter.wav"
 echo "the program opened its sound:"
 printf '%s\n' "$opened" | head -n 3 | sed 's/^/    /'
+[ "$status" -eq 0 ] || fail "the program did not behave (exit $status)"
 
 say "PASS: the package installs on a clean Debian 12 and the installed program works"

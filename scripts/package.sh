@@ -12,12 +12,13 @@ for tool in cmake cpack dpkg-shlibdeps dpkg-deb; do
 done
 
 # Installing must not build every test and benchmark first: only the program goes into the package.
+mkdir -p "$out"
+rm -f "$out"/quirebook_*.deb
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUIREBOOK_BENCH=OFF \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 cmake --build "$build" --target quirebook -j"$(nproc)"
 
-mkdir -p "$out"
-rm -f "$out"/quirebook_*.deb
+rm -rf "$build/cpack"
 (cd "$build" && cpack -G DEB -B "$build/cpack")
 cp "$build"/cpack/quirebook_*.deb "$out"/
 deb=$(ls "$out"/quirebook_*.deb)
