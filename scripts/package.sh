@@ -11,9 +11,9 @@ for tool in cmake cpack dpkg-shlibdeps dpkg-deb; do
     command -v "$tool" >/dev/null || { echo "package.sh: $tool is missing (install cmake and dpkg-dev)" >&2; exit 1; }
 done
 
-# Installing must not build every test and benchmark first: only the program goes into the package.
 mkdir -p "$out"
 rm -f "$out"/quirebook_*.deb
+# Installing must not build every test and benchmark first: only the program goes into the package.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUIREBOOK_BENCH=OFF \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 cmake --build "$build" --target quirebook -j"$(nproc)"
