@@ -158,6 +158,7 @@ def start_window_manager(env):
 
 def inner(args):
     home = os.environ["HOME"]
+    open(os.path.join(home, ".e2e-started"), "w").close()
     env = dict(os.environ)
     manager = start_window_manager(env)
     try:
@@ -175,7 +176,7 @@ def private_environment(home):
            ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS")}
     env["HOME"] = home
     runtime = os.path.join(home, ".runtime")
-    os.makedirs(runtime, mode=0o700)
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
     env["XDG_RUNTIME_DIR"] = runtime
     env["LANG"] = env.get("LANG") or "C.UTF-8"
     return env
@@ -198,7 +199,14 @@ def outer(args):
             command.append("--screenshot")
         if args.wrap:
             command += ["--wrap", args.wrap]
-        result = subprocess.run(command, env=private_environment(home))
+        env = private_environment(home)
+        started = os.path.join(home, ".e2e-started")
+        # Two servers started at once by "xvfb-run -a" can pick the same display, and one then fails
+        # to start; that is retried, since the program never ran.
+        for _ in range(3):
+            result = subprocess.run(command, env=env)
+            if os.path.exists(started):
+                break
         output = os.path.join(home, "program-output.txt")
         if result.returncode != 0 and os.path.isfile(output):
             with open(output, errors="replace") as f:
