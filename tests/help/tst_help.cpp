@@ -86,6 +86,7 @@ private slots:
     void pushButtonShowsSelectionInCharacters_data();
     void pushButtonShowsSelectionInCharacters();
 
+    void selectionIsHiddenWithoutFocus();
     void windowHasItsFixedLayout();
     void showingTwiceKeepsOneWindow();
     void closingLosesTheTyping();
@@ -290,6 +291,21 @@ void TestHelp::pushButtonShowsSelectionInCharacters()
     QCOMPARE(fake.messages,
              QStringList{QStringLiteral("Start: %1 Length: %2").arg(typedCharacters + textAt).arg(length)});
     QCOMPARE(area->textCursor().selectedText(), select);
+}
+
+void TestHelp::selectionIsHiddenWithoutFocus()
+{
+    Help* help = showHelpWindow();
+    QTextEdit* area = help->textArea();
+    area->clearFocus();
+    QVERIFY(!area->hasFocus());
+    const QImage before = area->viewport()->grab().toImage();
+    QTextCursor cursor(area->document());
+    cursor.setPosition(0);
+    cursor.setPosition(300, QTextCursor::KeepAnchor); // the first heading and most of its body
+    area->setTextCursor(cursor);
+    QCOMPARE(area->viewport()->grab().toImage(), before);
+    QCOMPARE(area->textCursor().selectedText().size(), 300);
 }
 
 void TestHelp::windowHasItsFixedLayout()
