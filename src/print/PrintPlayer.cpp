@@ -22,7 +22,8 @@ double defaultSizeInPoints(const QFont& font, const QPaintDevice& device)
 
 PrintPlayer::PrintPlayer(QPainter& painter, QPagedPaintDevice& device, const StyledTextPrinter* styledText)
     : m_painter(painter), m_device(device), m_styledText(styledText), m_baseFont(painter.font()),
-      m_size(defaultSizeInPoints(painter.font(), device)), m_bold(painter.font().bold())
+      m_metrics(painter.font()), m_size(defaultSizeInPoints(painter.font(), device)),
+      m_bold(painter.font().bold())
 {
     m_painter.scale(device.logicalDpiX() / kPointsPerInch, device.logicalDpiY() / kPointsPerInch);
     applyFont();
@@ -62,12 +63,13 @@ void PrintPlayer::applyFont()
     // The font is resolved at the device's resolution and then scaled by the painter once more.
     font.setPointSizeF(m_size * kPointsPerInch / m_device.logicalDpiY());
     m_painter.setFont(font);
+    m_metrics = QFontMetricsF(font, &m_device);
 }
 
 void PrintPlayer::drawText(const PrintOp& op)
 {
     const QFont font = m_painter.font();
-    if (op.wrapWidth <= 0 || QFontMetricsF(font, &m_device).horizontalAdvance(op.text) <= op.wrapWidth) {
+    if (op.wrapWidth <= 0 || m_metrics.horizontalAdvance(op.text) <= op.wrapWidth) {
         m_painter.drawText(QPointF(op.x, op.y), op.text);
         return;
     }

@@ -3,6 +3,7 @@
 #include "PrintOp.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -27,6 +28,7 @@ private:
     QPagedPaintDevice& m_device;
     const StyledTextPrinter* m_styledText;
     QFont m_baseFont;
+    QFontMetricsF m_metrics; // of the current font on the device
     double m_size;
     bool m_bold;
 };
