@@ -1,49 +1,250 @@
 #include "ColumnSort.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cstdint>
 
 namespace {
 const QString emptyText;
 
-// Case is ignored by comparing case-folded copies; folding each key once keeps the sort O(n log n)
-// with cheap comparisons, and runs formed on the same folded keys agree with the order.
-QString foldedKey(const QString& text)
+// Case folding of one UTF-16 unit outside the surrogates.
+const char16_t* foldTable()
 {
-    return text.toCaseFolded();
+    static const std::vector<char16_t> table = [] {
+        std::vector<char16_t> t(0x10000);
+        for (char32_t u = 0; u < 0x10000; ++u) {
+            const bool surrogate = u >= 0xD800 && u <= 0xDFFF;
+            t[u] = static_cast<char16_t>(surrogate ? u : QChar::toCaseFolded(u));
+        }
+        return t;
+    }();
+    return table.data();
 }
 
-template <typename Key>
-std::vector<size_t> stableOrder(size_t n, int direction, Key key)
+// A cell's text as the sorts compare it: case-folded, ordered by UTF-16 code unit. Qt folds text one
+// code point at a time, BMP code points to BMP ones and the others to others, leaving unpaired
+// surrogates alone, so the folded text is read unit by unit as the text is, with no folded copy.
+// The folded units' first 16 bytes in UTF-8 form, whose byte order is the units' order, are packed
+// into two integers, which settle most comparisons without reading further into the text.
+class FoldedText
 {
-    std::vector<QString> keys(n);
-    for (size_t i = 0; i < n; ++i) {
-        keys[i] = foldedKey(key(i));
+public:
+    explicit FoldedText(const QString& text)
+        : m_data(reinterpret_cast<const char16_t*>(text.constData())), m_size(text.size()),
+          m_fold(foldTable())
+    {
+        unsigned char bytes[16] = {};
+        int length = 0;
+        for (qsizetype i = 0; i < m_size && length < 16; ++i) {
+            const char16_t c = at(i);
+            if (c < 0x80) {
+                bytes[length++] = static_cast<unsigned char>(c);
+            } else if (c < 0x800) {
+                bytes[length++] = static_cast<unsigned char>(0xC0 | (c >> 6));
+                if (length < 16) {
+                    bytes[length++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+                }
+            } else {
+                const unsigned char tail[3] = {static_cast<unsigned char>(0xE0 | (c >> 12)),
+                                               static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)),
+                                               static_cast<unsigned char>(0x80 | (c & 0x3F))};
+                for (int k = 0; k < 3 && length < 16; ++k) {
+                    bytes[length++] = tail[k];
+                }
+            }
+        }
+        for (int k = 0; k < 8; ++k) {
+            m_high = (m_high << 8) | bytes[k];
+            m_low = (m_low << 8) | bytes[k + 8];
+        }
     }
-    std::vector<size_t> order(n);
-    std::iota(order.begin(), order.end(), size_t{0});
-    if (direction >= 0) {
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
-    } else {
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[b] < keys[a]; });
+
+    char16_t at(qsizetype i) const
+    {
+        const char16_t c = m_data[i];
+        return (c & 0xF800) != 0xD800 ? m_fold[c] : surrogateAt(i);
     }
-    return order;
-}
+
+    // Negative, zero or positive as a is before, equal to or after b.
+    friend int compare(const FoldedText& a, const FoldedText& b)
+    {
+        if (a.m_high != b.m_high) {
+            return a.m_high < b.m_high ? -1 : 1;
+        }
+        if (a.m_low != b.m_low) {
+            return a.m_low < b.m_low ? -1 : 1;
+        }
+        if (a.m_data == b.m_data && a.m_size == b.m_size) {
+            return 0; // one shared text, as an author's name or a medium usually is
+        }
+        const qsizetype n = std::min(a.m_size, b.m_size);
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t ca = a.at(i);
+            const char16_t cb = b.at(i);
+            if (ca != cb) {
+                return ca < cb ? -1 : 1;
+            }
+        }
+        return a.m_size == b.m_size ? 0 : (a.m_size < b.m_size ? -1 : 1);
+    }
+
+private:
+    std::uint64_t m_high = 0;
+    std::uint64_t m_low = 0;
+    const char16_t* m_data;
+    qsizetype m_size;
+    const char16_t* m_fold;
+
+    char16_t surrogateAt(qsizetype i) const
+    {
+        const char16_t c = m_data[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < m_size && QChar::isLowSurrogate(m_data[i + 1])) {
+            return QChar::highSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(c, m_data[i + 1])));
+        }
+        if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(m_data[i - 1])) {
+            return QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(m_data[i - 1], c)));
+        }
+        return c;
+    }
+};
+
+struct SortEntry
+{
+    FoldedText key;
+    std::uint32_t index;
+};
+
+// The order that a stable sort on the texts gives: position i of the result holds item order[i].
+// Equal texts keep their order in both directions, as a stable sort leaves them.
+class SortOrder
+{
+public:
+    template <typename Text>
+    std::vector<std::uint32_t>& compute(size_t n, int direction, Text text)
+    {
+        m_entries.clear();
+        m_entries.reserve(n);
+        // The texts lie all over the heap; asking for them a few rows ahead hides most of the wait.
+        constexpr size_t ahead = 8;
+        for (size_t i = 0; i < std::min(n, ahead); ++i) {
+            __builtin_prefetch(text(i).constData());
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (i + ahead < n) {
+                __builtin_prefetch(text(i + ahead).constData());
+            }
+            m_entries.push_back({FoldedText(text(i)), static_cast<std::uint32_t>(i)});
+        }
+        const auto less = [direction](const SortEntry& a, const SortEntry& b) {
+            const int c = compare(a.key, b.key);
+            if (c != 0) {
+                return direction >= 0 ? c < 0 : c > 0;
+            }
+            return a.index < b.index;
+        };
+        std::sort(m_entries.begin(), m_entries.end(), less);
+        m_order.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            m_order[i] = m_entries[i].index;
+        }
+        return m_order;
+    }
+
+private:
+    std::vector<SortEntry> m_entries;
+    std::vector<std::uint32_t> m_order;
+};
 
 template <typename T>
-void applyOrder(std::vector<T>& items, const std::vector<size_t>& order)
+void prefetchItem(const T* item)
 {
-    std::vector<T> sorted;
-    sorted.reserve(items.size());
-    for (size_t i : order) {
-        sorted.push_back(std::move(items[i]));
+    const char* p = reinterpret_cast<const char*>(item);
+    for (size_t at = 0; at < sizeof(T); at += 64) {
+        __builtin_prefetch(p + at);
     }
-    items = std::move(sorted);
 }
 
-bool runKeysEqual(const std::vector<QString>& a, const std::vector<QString>& b)
+// Puts items[begin + order[i]] at items[begin + i], by moving items along the cycles of the order.
+template <typename T>
+void applyOrder(std::vector<T>& items, size_t begin, std::vector<std::uint32_t>& order)
 {
-    return a == b;
+    constexpr std::uint32_t done = UINT32_MAX;
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == done || order[start] == start) {
+            order[start] = done;
+            continue;
+        }
+        T held = std::move(items[begin + start]);
+        size_t hole = start;
+        // A probe runs a few steps ahead along the cycle and asks for the items that will be moved.
+        size_t probe = start;
+        for (int k = 0; k < 4; ++k) {
+            probe = order[probe];
+            prefetchItem(&items[begin + probe]);
+        }
+        for (;;) {
+            const size_t from = order[hole];
+            order[hole] = done;
+            if (probe != start && order[probe] != done) {
+                probe = order[probe];
+                prefetchItem(&items[begin + probe]);
+            }
+            if (from == start) {
+                items[begin + hole] = std::move(held);
+                break;
+            }
+            items[begin + hole] = std::move(items[begin + from]);
+            hole = from;
+        }
+    }
+}
+
+// The key columns of one row, for finding where a run ends.
+class RunKeys
+{
+public:
+    void set(const Book& book, const std::vector<int>& columns)
+    {
+        m_texts.clear();
+        m_keys.clear();
+        for (const int column : columns) {
+            m_texts.push_back(&bookCell(book, column));
+            m_keys.emplace_back(*m_texts.back());
+        }
+    }
+    bool sameAs(const Book& book, const std::vector<int>& columns)
+    {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const QString& text = bookCell(book, columns[i]);
+            if (text.constData() == m_texts[i]->constData() && text.size() == m_texts[i]->size()) {
+                continue; // the same shared text
+            }
+            if (compare(m_keys[i], FoldedText(text)) != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    std::vector<const QString*> m_texts;
+    std::vector<FoldedText> m_keys;
+};
+int bookColumnOfScratch(int scratchColumn)
+{
+    switch (scratchColumn) {
+    case ScratchTitle:
+        return TitleColumn;
+    case ScratchAuthors:
+        return AuthorsColumn;
+    case ScratchMedium:
+        return MediumColumn;
+    case ScratchReadKey:
+        return ReadKeyColumn;
+    case ScratchGist:
+        return GistColumn;
+    default:
+        return -1;
+    }
 }
 } // namespace
 
@@ -70,9 +271,10 @@ void sortByColumn(std::vector<Book>& rows, int column, int direction)
     if (rows.size() < 2) {
         return;
     }
-    const auto order = stableOrder(rows.size(), direction,
-                                   [&](size_t i) -> const QString& { return bookCell(rows[i], column); });
-    applyOrder(rows, order);
+    SortOrder sorter;
+    std::vector<std::uint32_t>& order = sorter.compute(
+        rows.size(), direction, [&](size_t i) -> const QString& { return bookCell(rows[i], column); });
+    applyOrder(rows, 0, order);
 }
 
 void CopyRunToLB2(std::vector<Book>& rows, SortState& state, size_t f, size_t m)
@@ -108,38 +310,31 @@ void SortWithinRuns(std::vector<Book>& rows, SortState& state, const std::vector
     state.tieColumn = tieColumn;
     state.direction = direction;
     const size_t n = rows.size();
-    auto keysOf = [&](size_t row) {
-        std::vector<QString> keys;
-        keys.reserve(keyColumns.size());
-        for (int column : keyColumns) {
-            keys.push_back(foldedKey(bookCell(rows[row], column)));
-        }
-        return keys;
-    };
+    const int tie = bookColumnOfScratch(tieColumn);
+    SortOrder sorter;
+    RunKeys runKeys;
     size_t f = 0;
-    std::vector<QString> runKeys = n ? keysOf(0) : std::vector<QString>{};
     while (f < n) {
+        runKeys.set(rows[f], keyColumns);
         size_t last = f;
-        std::vector<QString> nextKeys;
-        while (last + 1 < n) {
-            nextKeys = keysOf(last + 1);
-            if (!runKeysEqual(nextKeys, runKeys)) {
-                break;
-            }
+        while (last + 1 < n && runKeys.sameAs(rows[last + 1], keyColumns)) {
             ++last;
         }
         if (last > f) {
-            const size_t m = last - f;
-            CopyRunToLB2(rows, state, f, m);
-            const auto order = stableOrder(state.LB2.size(), direction, [&](size_t i) -> const QString& {
-                return state.LB2[i][static_cast<size_t>(tieColumn)];
-            });
-            applyOrder(state.LB2, order);
-            CopyLB2ToRun(rows, state, f, m);
+            // The run is reordered where it stands, in the order that copying it to the scratch
+            // table, sorting that and copying it back gives, without moving every cell twice.
+            std::vector<std::uint32_t>& order =
+                sorter.compute(last - f + 1, direction,
+                               [&](size_t i) -> const QString& { return bookCell(rows[f + i], tie); });
+            applyOrder(rows, f, order);
+            // As on the way back from the scratch table, each box is set from its row's read key.
+            for (size_t p = f; p <= last; ++p) {
+                rows[p].setRead(rows[p].readKey == u"1");
+            }
         }
         f = last + 1;
-        runKeys = std::move(nextKeys);
     }
+    state.LB2.clear();
     state.direction = Ascending;
 }
 
