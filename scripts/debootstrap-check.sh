@@ -111,7 +111,7 @@ cp "$source_root/tests/e2e/quirebook_e2e.py" "$target/tmp/"
 home=/tmp/quirebook-home
 status=0
 in_root python3 /tmp/quirebook_e2e.py /usr/bin/quirebook --screenshot --keep-home "$home" \
-    --wrap "strace -f -qq -e trace=open,openat -o /tmp/quirebook-trace.txt" || status=$?
+    --wrap "strace -f -qq -A -e trace=open,openat -o /tmp/quirebook-trace.txt" || status=$?
 echo "files after the runs:"
 for f in "$home/.config/quirebook1.txt" "$home/.config/quirebooklist.txt"; do
     if [ -f "$target$f" ]; then
