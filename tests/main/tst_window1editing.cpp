@@ -526,6 +526,8 @@ void tst_Window1Editing::readBoxClicks()
         }
         QCOMPARE(readKeyDisagreement(w->model()), QString());
         QCOMPARE(mwt::buttonFlags(w), QStringLiteral("AddRow:ed DeleteRow:ED MyFind:ed"));
+        // The clicked row is the one that Remove would take.
+        QCOMPARE(view->selectionIndex(), row);
     }
     // What the boxes show is what the next save writes.
     w->SaveList();

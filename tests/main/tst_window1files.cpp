@@ -130,9 +130,12 @@ private slots:
     void headingLayout();
     void bottomLockedControls_data();
     void bottomLockedControls();
+    void windowProperties();
+    void tabOrder();
 
     void closeWritesSettingsThenListThenQuits();
     void catalogueComesBack();
+    void closeWhileEditing();
     void settingsNotWritable();
     void folderNotWritable();
 
@@ -217,6 +220,7 @@ void tst_Window1Files::openingGeometry()
     QCOMPARE(m_window->LB1()->geometry(), QRect(20, 29, content.width() - 40, content.height() - 176));
     // The stored top stays as read, also when the window had to move up.
     QCOMPARE(moduleState().windowTop, storedTop);
+    QCOMPARE(m_window->focusWidget(), control<QWidget>(m_window.get(), "MyTitle"));
 
     // Closed without being moved, the window writes back exactly where it was.
     QVERIFY(m_window->close());
@@ -315,6 +319,43 @@ void tst_Window1Files::bottomLockedControls()
     }
 }
 
+void tst_Window1Files::windowProperties()
+{
+    m_window = showMainWindow();
+    QVERIFY(m_window);
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Quirebook"));
+    const Qt::WindowFlags flags = m_window->windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowFullscreenButtonHint));
+
+    // The width cannot shrink below its design width, the height not below 243.
+    const QRect at = m_window->contentGeometry();
+    m_window->setContentGeometry(QRect(at.topLeft(), QSize(500, 100)));
+    QTRY_COMPARE(m_window->contentArea()->size(), QSize(700, 243));
+    QCOMPARE(m_window->LB1()->size(), QSize(660, 67));
+}
+
+void tst_Window1Files::tabOrder()
+{
+    m_window = showMainWindow();
+    QVERIFY(m_window);
+    const QStringList order = {"LB1",     "MyTitle",        "MyAuthors",    "MyMedium",
+                               "AddRow",  "DeleteRow",      "SearchString", "MyFind",
+                               "NoBooks", "MakeScreenshot", "MyGist"};
+    QStringList chain;
+    QWidget* start = m_window->LB1();
+    QWidget* w = start;
+    do {
+        if (order.contains(w->objectName()) && !chain.contains(w->objectName())) {
+            chain << w->objectName();
+        }
+        w = w->nextInFocusChain();
+    } while (w && w != start);
+    QCOMPARE(chain, order);
+}
+
 void tst_Window1Files::closeWritesSettingsThenListThenQuits()
 {
     QVERIFY(writeBytes(bookListPath(), listText({"Emma|Austen, Jane|Paperback|1|Matchmaking"})));
@@ -371,6 +412,26 @@ void tst_Window1Files::catalogueComesBack()
                           "Ulysses|Joyce, James|Hardcover|0|Dublin, one day"}));
     QCOMPARE(readKeyDisagreement(m_window->model()), QString());
     QCOMPARE(control<QLineEdit>(m_window.get(), "NoBooks")->text(), QStringLiteral("3"));
+}
+
+void tst_Window1Files::closeWhileEditing()
+{
+    QVERIFY(writeBytes(bookListPath(),
+                       listText({"Emma|Austen, Jane|Paperback|1|", "Dune|Herbert, Frank|E-book|0|"})));
+    m_window = showMainWindow();
+    QVERIFY(m_window);
+    BookTableView* view = m_window->LB1();
+    clickCell(m_window.get(), 1, TitleColumn);
+    QTest::keyClick(view, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY2(editor && view->isAncestorOf(editor), "no cell editor opened");
+    editor->selectAll();
+    QTest::keyClicks(editor, "Dune Messiah");
+
+    // Closed with the editor still open: what was typed is kept, as when the editor closes first.
+    QVERIFY(m_window->close());
+    QCOMPARE(readBytes(bookListPath()),
+             listText({"Emma|Austen, Jane|Paperback|1|", "Dune Messiah|Herbert, Frank|E-book|0|"}));
 }
 
 void tst_Window1Files::settingsNotWritable()

@@ -94,6 +94,7 @@ private slots:
     void headingMouseRelease_data();
     void headingMouseRelease();
     void gistViewSortsOnlyByTitle();
+    void sortWhileEditing();
 
     void searchTooShort_data();
     void searchTooShort();
@@ -281,6 +282,37 @@ void tst_Window1Views::gistViewSortsOnlyByTitle()
     QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, titleC->mapTo(w, titleC->rect().center()));
     QCOMPARE(mwt::titles(w->model()), QStringList({"A", "b", "c"}));
     QCOMPARE(textColour(headingLabel(w, SortHeading::Title)), QColor(255, 0, 0));
+}
+
+void tst_Window1Views::sortWhileEditing()
+{
+    openWith(
+        {"Emma|Austen, Jane|Paperback|1|", "Dune|Herbert, Frank|E-book|0|", "Beloved|Morrison, Toni|p|0|"});
+    Window1* w = m_window.get();
+    BookTableView* view = w->LB1();
+    clickCell(w, 1, TitleColumn);
+    QTest::keyClick(view, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY2(editor && view->isAncestorOf(editor), "no cell editor opened");
+    editor->selectAll();
+    QTest::keyClicks(editor, "Dune Messiah");
+
+    // A heading takes no focus: the sort runs with the editor still open over its row.
+    auto* titleC = control<QWidget>(w, "TitleC");
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, titleC->mapTo(w, titleC->rect().center()));
+    // Then a click elsewhere closes the editor.
+    clickCell(w, 2, AuthorsColumn);
+    QTRY_VERIFY(!view->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == view);
+
+    // The typed title belongs to the book it was typed for, or to none; never to another book.
+    QMap<QString, QString> titleOf;
+    for (int r = 0; r < w->model().rowCount(); ++r) {
+        titleOf.insert(w->model().book(r).authors, w->model().book(r).title);
+    }
+    QCOMPARE(titleOf.value("Austen, Jane"), QStringLiteral("Emma"));
+    QCOMPARE(titleOf.value("Morrison, Toni"), QStringLiteral("Beloved"));
+    QVERIFY2(titleOf.value("Herbert, Frank") == u"Dune Messiah" || titleOf.value("Herbert, Frank") == u"Dune",
+             qPrintable(titleOf.value("Herbert, Frank")));
 }
 
 void tst_Window1Views::searchTooShort_data()
