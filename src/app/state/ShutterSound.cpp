@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMediaDevices>
+#include <QPointer>
 #include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
@@ -17,7 +18,8 @@ struct ShutterState
     bool tried = false;
     int lookups = 0;
     QString folderOverride;
-    std::unique_ptr<QSoundEffect> sound;
+    // A child of the application, so that it goes before the application's media services do.
+    QPointer<QSoundEffect> sound;
 };
 
 ShutterState& shutter()
@@ -26,9 +28,9 @@ ShutterState& shutter()
     return state;
 }
 
-std::unique_ptr<QSoundEffect> loadSound(const QString& path)
+QSoundEffect* loadSound(const QString& path)
 {
-    auto effect = std::make_unique<QSoundEffect>();
+    auto effect = std::make_unique<QSoundEffect>(QCoreApplication::instance());
     effect->setSource(QUrl::fromLocalFile(path));
     // The WAV loads asynchronously; wait briefly so that a file that is not a sound is told at once.
     if (effect->status() == QSoundEffect::Loading) {
@@ -40,7 +42,7 @@ std::unique_ptr<QSoundEffect> loadSound(const QString& path)
     if (effect->status() == QSoundEffect::Error) {
         return nullptr;
     }
-    return effect;
+    return effect.release();
 }
 } // namespace
 
@@ -67,7 +69,7 @@ QSoundEffect* ShutterSound()
             s.sound = loadSound(file);
         }
     }
-    return s.sound.get();
+    return s.sound.data();
 }
 
 void playShutterSound()
@@ -83,7 +85,8 @@ void resetShutterSound(const QString& folder)
     ShutterState& s = shutter();
     s.tried = false;
     s.lookups = 0;
-    s.sound.reset();
+    delete s.sound.data();
+    s.sound = nullptr;
     s.folderOverride = folder;
 }
 

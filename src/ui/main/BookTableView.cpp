@@ -87,6 +87,17 @@ void BookTableView::clearSelectionIndex()
     }
 }
 
+void BookTableView::commitOpenEditor()
+{
+    if (state() != QAbstractItemView::EditingState) {
+        return;
+    }
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void BookTableView::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
@@ -106,6 +117,14 @@ void BookTableView::mousePressEvent(QMouseEvent* event)
 void BookTableView::mouseReleaseEvent(QMouseEvent* event)
 {
     QTableView::mouseReleaseEvent(event);
+    // The read box takes the press for itself, so the view would leave its row unselected.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (m_pressedRow >= 0 && index.isValid() && index.row() == m_pressedRow && selectionModel() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) &&
+        !selectionModel()->isRowSelected(index.row(), {})) {
+        selectionModel()->setCurrentIndex(index,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
     if (m_pressedRow >= 0) {
         const int row = m_pressedRow;
         m_pressedRow = -1;

@@ -21,6 +21,8 @@ public:
     // The lowest-numbered selected row, or -1.
     int selectionIndex() const;
     void clearSelectionIndex();
+    // Stores the text of an open cell editor in its cell and closes the editor.
+    void commitOpenEditor();
 
 signals:
     // The mouse went down on a cell of an existing row, before the view handles the click.

@@ -156,6 +156,7 @@ void Window1::DeleteRow_Action()
 void Window1::headingClicked(SortHeading heading)
 {
     const int direction = platform().shiftDown() ? Descending : Ascending;
+    m_lb1->commitOpenEditor();
     setButtonDefault(m_deleteRow, false);
     setButtonFlags(m_deleteRow, false);
     m_model->rewriteRows(

@@ -30,10 +30,14 @@ void Window1::LoadList()
     }
     m_model->setBooks(std::move(read.books));
     refreshCount();
+    // A reset keeps the old scroll value while it is still in range; a reloaded list starts at its top.
+    m_lb1->setScrollRow(0);
 }
 
 bool Window1::writeCatalogue(QString* reason)
 {
+    // Text still in a cell editor belongs to the catalogue being saved.
+    m_lb1->commitOpenEditor();
     const bool written = writeBookListFile(bookListPath(), m_model->books(), reason);
     refreshCount();
     return written;

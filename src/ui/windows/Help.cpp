@@ -2,6 +2,7 @@
 
 #include "HelpPrint.h"
 #include "HelpText.h"
+#include "MenuBars.h"
 #include "Platform.h"
 
 #include <QLayout>
@@ -15,6 +16,7 @@ Help::Help(QWidget* parent)
 {
     setObjectName(QStringLiteral("Help"));
     setWindowTitle(QStringLiteral("Quirebook Help"));
+    setMenuBar(buildMenuBar2(this));
 
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("HelpContent"));

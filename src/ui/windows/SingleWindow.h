@@ -11,11 +11,18 @@ QPointer<W>& singleWindowSlot()
     return slot;
 }
 
+// A window that was shown and then hidden has been closed, though its deletion is deferred.
+inline bool closedWindow(const QWidget* w)
+{
+    return w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden();
+}
+
 // The open window of class W, or nullptr.
 template <typename W>
 W* openWindow()
 {
-    return singleWindowSlot<W>().data();
+    W* w = singleWindowSlot<W>().data();
+    return w && !closedWindow(w) ? w : nullptr;
 }
 
 // The open window of class W, created (deleted again when closed) and shown when there is none.
@@ -23,6 +30,11 @@ template <typename W>
 W* obtainWindow()
 {
     QPointer<W>& slot = singleWindowSlot<W>();
+    if (slot && closedWindow(slot)) {
+        // Closed and waiting for its deferred deletion: it is gone for everyone already.
+        slot->deleteLater();
+        slot = nullptr;
+    }
     if (!slot) {
         slot = new W();
         slot->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,0 +1,85 @@
+#include "App.h"
+#include "FakePlatform.h"
+#include "ModuleState.h"
+#include "ShutterSound.h"
+#include "SingleWindow.h"
+#include "Window1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSoundEffect>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+class AppTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void shutterSoundIsLookedForOnce_data()
+    {
+        QTest::addColumn<bool>("withFolder");
+        QTest::addColumn<QByteArray>("wav");
+        QTest::addColumn<bool>("present");
+        QTest::newRow("no resources folder") << false << QByteArray() << false;
+        QTest::newRow("folder without the file") << true << QByteArray() << false;
+        QTest::newRow("file that is no sound") << true << QByteArray("not a wave file") << false;
+        QFile real(QStringLiteral(QB_SHUTTER_WAV));
+        QVERIFY(real.open(QIODevice::ReadOnly));
+        QTest::newRow("the shutter sound") << true << real.readAll() << true;
+    }
+    void shutterSoundIsLookedForOnce()
+    {
+        QFETCH(bool, withFolder);
+        QFETCH(QByteArray, wav);
+        QFETCH(bool, present);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("Resources"));
+        if (withFolder) {
+            QVERIFY(QDir().mkpath(folder));
+        }
+        if (!wav.isEmpty()) {
+            QFile f(QDir(folder).filePath(QStringLiteral("Shutter.wav")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(wav);
+        }
+        resetShutterSound(folder);
+        QCOMPARE(ShutterSound() != nullptr, present);
+        QCOMPARE(ShutterSound() != nullptr, present);
+        QCOMPARE(shutterSoundLookups(), 1);
+        resetShutterSound();
+    }
+
+    void resourcesFolderIsBesideTheExecutablesFolder()
+    {
+        resetShutterSound();
+        QDir expected(QCoreApplication::applicationDirPath());
+        expected.cdUp();
+        QCOMPARE(resourcesFolder(), expected.filePath(QStringLiteral("Resources")));
+    }
+
+    void printListOfBooksIsTheApplicationsCommand()
+    {
+        FakePlatform fake;
+        auto* app = static_cast<App*>(QCoreApplication::instance());
+        QCOMPARE(app->commands().names(), QStringList{QStringLiteral("FilePrintListofBooks")});
+        QVERIFY(app->commands().run(QStringLiteral("FilePrintListofBooks")));
+        QCOMPARE(fake.printDialogs, 1);
+        closeWindow<Window1>();
+    }
+};
+
+int main(int argc, char** argv)
+{
+    resetModuleState();
+    App app(argc, argv);
+    app.attachMenuHandlers();
+    Window1::setQuitRequest([] {});
+    AppTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app.moc"
