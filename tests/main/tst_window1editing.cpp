@@ -98,6 +98,8 @@ private slots:
 
     void addAppendsBook();
     void addScrollsToEnd();
+    void cellTextKeepsLines_data();
+    void cellTextKeepsLines();
     void returnPressesDefaultButton_data();
     void returnPressesDefaultButton();
     void returnWhileEditingCommitsOnly();
@@ -273,6 +275,44 @@ void tst_Window1Editing::addScrollsToEnd()
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
     QVERIFY(w->LB1()->viewport()->rect().contains(w->LB1()->visualRect(w->model().index(80, 0))));
+}
+
+void tst_Window1Editing::cellTextKeepsLines_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("TAB") << "Tab\there";
+    QTest::newRow("line feed") << "Two\nlines";
+    QTest::newRow("carriage return") << "Old\rMac";
+    QTest::newRow("CRLF and TAB") << "a\r\nb\tc";
+}
+
+void tst_Window1Editing::cellTextKeepsLines()
+{
+    QFETCH(QString, text);
+
+    openWith(fiveBooks);
+    Window1* w = m_window.get();
+    // Pasted into the entry fields, and typed into a cell in place.
+    field(w, "MyTitle")->setText(text);
+    field(w, "MyAuthors")->setText(text);
+    QTest::mouseClick(button(w, "AddRow"), Qt::LeftButton);
+    QCOMPARE(w->model().rowCount(), 6);
+    QVERIFY(w->LB1()->model()->setData(w->LB1()->model()->index(0, GistColumn), text));
+    QVERIFY(w->LB1()->model()->setData(w->LB1()->model()->index(1, MediumColumn), text));
+
+    // Every book stays one line of five fields, and comes back as the same row.
+    const QStringList before = rows(w->model());
+    QVERIFY(w->SaveList());
+    const QList<QByteArray> lines = readBytes(bookListPath()).split('\n');
+    QCOMPARE(lines.size(), 7);
+    QVERIFY(lines.constLast().isEmpty());
+    for (int i = 0; i < 6; ++i) {
+        QCOMPARE(lines.at(i).count('\t'), 4);
+        QVERIFY(!lines.at(i).contains('\r'));
+    }
+    w->LoadList();
+    QCOMPARE(rows(w->model()), before);
 }
 
 void tst_Window1Editing::returnPressesDefaultButton_data()

@@ -77,6 +77,7 @@ const QStringList searchBooks = {
     "Rivers|Lee, Kim|Cotton paper|0|stone tonic",
     "Tonto Tales|Tonks, Al|Paperback|0|",
     "Plain|Plain|ton|0|ton",
+    "Poems (Vol. 2)|Keats, John|Paperback|0|",
 };
 
 } // namespace
@@ -371,6 +372,8 @@ void tst_Window1Views::searchMatches_data()
     QTest::newRow("with a comma") << "Hilton, Ann" << true << QStringList{"1:1"};
     QTest::newRow("in the authors only") << "tonk" << true << QStringList{"4:1"};
     QTest::newRow("no match") << "xyz" << true << QStringList();
+    QTest::newRow("not a pattern") << "(vol." << true << QStringList{"6:0"};
+    QTest::newRow("pattern characters match only themselves") << "s.*n" << true << QStringList();
 }
 
 void tst_Window1Views::searchMatches()
@@ -414,7 +417,7 @@ void tst_Window1Views::searchPaintsGreen()
     QVERIFY(background(1, TitleColumn) != green);
     QVERIFY(background(5, MediumColumn) != green);
     // Below the last row.
-    const QRect last = view->visualRect(view->model()->index(5, TitleColumn));
+    const QRect last = view->visualRect(view->model()->index(view->model()->rowCount() - 1, TitleColumn));
     QVERIFY(last.bottom() + 10 < view->viewport()->height());
     QVERIFY(image.pixelColor(last.right() - 3, last.bottom() + 10) != green);
 }
@@ -438,7 +441,7 @@ void tst_Window1Views::searchSavesAndReloads()
     QCOMPARE(rows(w->model()), expected);
     QCOMPARE(w->LB1()->selectionModel()->selectedIndexes(), QModelIndexList());
     QCOMPARE(greenCells(w->model()), QStringList({"0:0", "3:0"}));
-    QCOMPARE(field(w, "NoBooks")->text(), QStringLiteral("6"));
+    QCOMPARE(field(w, "NoBooks")->text(), QStringLiteral("7"));
     QCOMPARE(field(w, "SearchString")->text(), QStringLiteral("Boston"));
 }
 
@@ -507,11 +510,11 @@ void tst_Window1Views::highlightFollowsLaterRows()
     QTest::keyClicks(field(w, "MyTitle"), "Stone Age");
     QTest::keyClicks(field(w, "MyAuthors"), "Nobody");
     QTest::mouseClick(button(w, "AddRow"), Qt::LeftButton);
-    QCOMPARE(greenCells(w->model()), green + QStringList{"6:0"});
+    QCOMPARE(greenCells(w->model()), green + QStringList{"7:0"});
 
     // An edit in place is judged by the same rule at once.
-    QVERIFY(w->LB1()->model()->setData(w->LB1()->model()->index(6, AuthorsColumn), "Clayton, Jo"));
-    QCOMPARE(greenCells(w->model()), green + QStringList({"6:0", "6:1"}));
+    QVERIFY(w->LB1()->model()->setData(w->LB1()->model()->index(7, AuthorsColumn), "Clayton, Jo"));
+    QCOMPARE(greenCells(w->model()), green + QStringList({"7:0", "7:1"}));
 
     w->headingClicked(SortHeading::Title);
     QCOMPARE(greenCells(w->model()).size(), green.size() + 2);
