@@ -94,7 +94,7 @@ in_root apt-get update -qq
 in_root apt-get install -y -q "/tmp/$(basename "$deb")" >"$work/install.log" 2>&1 ||
     { tail -n 40 "$work/install.log"; fail "apt-get could not install the package"; }
 grep -E '^(Setting up|The following NEW)' "$work/install.log" | grep -E 'qt6|quirebook|NEW' || true
-in_root dpkg-query -W -f='${Package} ${Version}\n' quirebook 'libqt6*' | sort
+in_root dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Version}\n' quirebook 'libqt6*' | awk '$1 == "ii" { print $2, $3 }' | sort
 in_root test -L /usr/bin/quirebook || fail "/usr/bin/quirebook is not a link"
 in_root test "$(in_root readlink -f /usr/bin/quirebook)" = /usr/lib/quirebook/bin/quirebook ||
     fail "/usr/bin/quirebook does not lead to /usr/lib/quirebook/bin/quirebook"
