@@ -570,13 +570,8 @@ void tst_Window1Editing::readBoxClicks()
         QCOMPARE(view->selectionIndex(), row);
     }
     // What the boxes show is what the next save writes.
-    w->SaveList();
-    QStringList expected;
-    for (int r = 0; r < w->model().rowCount(); ++r) {
-        const Book& b = w->model().book(r);
-        expected << QStringList{b.title, b.authors, b.medium, b.read ? "1" : "0", b.gist}.join(u'|');
-    }
-    QCOMPARE(readBytes(bookListPath()), listText(expected));
+    QVERIFY(w->SaveList());
+    QCOMPARE(readBytes(bookListPath()), listText(rows(w->model())));
 }
 
 QB_MAIN_WINDOW_TEST_MAIN(tst_Window1Editing)

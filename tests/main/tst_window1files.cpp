@@ -107,6 +107,13 @@ QByteArray settingsLine(const QRect& content)
            QByteArray::number(content.height()) + '\n';
 }
 
+// The bytes of a literal, NULs included.
+template <std::size_t N>
+QByteArray literalBytes(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
 bool resizeContent(Window1* w, const QSize& size)
 {
     const QRect now = w->contentGeometry();
@@ -593,8 +600,8 @@ void tst_Window1Files::importRefusesNonText_data()
 {
     QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("NUL inside a line") << QByteArray("Emma\tAusten\0Jane\tPaperback\t1\t\n", 31);
-    QTest::newRow("picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 24);
+    QTest::newRow("NUL inside a line") << literalBytes("Emma\tAusten\0Jane\tPaperback\t1\t\n");
+    QTest::newRow("picture") << literalBytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10");
 }
 
 void tst_Window1Files::importRefusesNonText()
@@ -646,7 +653,6 @@ void tst_Window1Files::exportThenImport()
     QCOMPARE(control<QLineEdit>(m_window.get(), "NoBooks")->text(), QStringLiteral("3"));
 
     // Another catalogue in between, then the exported file back.
-    m_fake->openAnswer = exported;
     QVERIFY(writeBytes(dir.filePath("other.txt"), listText({"Other|Someone|Paperback|0|"})));
     m_fake->openAnswer = dir.filePath("other.txt");
     QVERIFY(m_window->_FileOpen_Action());
