@@ -116,6 +116,8 @@ private slots:
     void notText();
     void largeFiles_data();
     void largeFiles();
+    void blockBoundary_data();
+    void blockBoundary();
     void notARegularFile();
 
 private:
@@ -258,6 +260,8 @@ void tst_ListImport::notText_data()
     QTest::newRow("one NUL among text lines")
         << QByteArray("Emma\tJane Austen\tPaperback\t1\t\nPersuasion\tJane\0 Austen\tPaperback\t0\t\n", 64)
         << true << BookListRead::NotText;
+    QTest::newRow("NUL after the first mebibyte")
+        << QByteArray((1 << 20) + 5, 'x') + QByteArray("\tA\t\t1\t\0\n", 8) << true << BookListRead::NotText;
     // The program's own list file is never refused: losing the catalogue to a stray byte is worse.
     QTest::newRow("own list file with a NUL")
         << QByteArray("Emma\tJane Austen\tPaperback\t1\t\nPersuasion\tJane\0 Austen\tPaperback\t0\t\n", 64)
@@ -323,6 +327,60 @@ void tst_ListImport::largeFiles()
     QFETCH(std::vector<Book>, expected);
     // These files are already in the written form, so they come back byte for byte.
     roundTrip(input, expected, input);
+}
+
+// The reader takes large files a mebibyte at a time; each row puts something awkward across the end of
+// the first mebibyte, behind one long line of filler.
+void tst_ListImport::blockBoundary_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<std::vector<Book>>("expected");
+    QTest::addColumn<QByteArray>("written");
+
+    constexpr qsizetype block = 1 << 20;
+    // A filler line that ends `before` bytes short of the boundary.
+    const auto filler = [](qsizetype before) { return QByteArray(block - before - 1, 'x') + '\n'; };
+    const auto fillerBook = [](qsizetype before) {
+        return book(QString(block - before - 1, u'x'), QString(), QString(), false, QString());
+    };
+    const auto fillerWritten = [](qsizetype before) {
+        return QByteArray(block - before - 1, 'x') + "\t\t\t0\t\n";
+    };
+
+    // "Emma\tAusten\t\t1\t" is 15 bytes: its CR is the last byte of the first block, its LF the first of
+    // the second.
+    QTest::newRow("CR LF split")
+        << filler(16) + "Emma\tAusten\t\t1\t\r\nPersuasion\t\t\t0\t\r\n"
+        << std::vector<Book>{fillerBook(16), book(u"Emma"_qs, u"Austen"_qs, QString(), true, QString()),
+                             book(u"Persuasion"_qs, QString(), QString(), false, QString())}
+        << fillerWritten(16) + "Emma\tAusten\t\t1\t\nPersuasion\t\t\t0\t\n";
+    // The four bytes of U+1D11E, two on each side.
+    QTest::newRow("character split") << filler(4) + "a\xF0\x9D\x84\x9E\tb\n"
+                                     << std::vector<Book>{fillerBook(4), book(u"a𝄞"_qs, u"b"_qs, QString(),
+                                                                              false, QString())}
+                                     << fillerWritten(4) + "a\xF0\x9D\x84\x9E\tb\t\t0\t\n";
+    // A byte that is not UTF-8 only after the first block: the whole file is Latin-1 after all.
+    QTest::newRow("Latin-1 after the first block")
+        << filler(10) + "Caf\xC3\xA9\n" + QByteArray(block, 'y') + "\nMis\xE9rables\n"
+        << std::vector<Book>{fillerBook(10), book(u"CafÃ©"_qs, QString(), QString(), false, QString()),
+                             book(QString(block, u'y'), QString(), QString(), false, QString()),
+                             book(u"Misérables"_qs, QString(), QString(), false, QString())}
+        << fillerWritten(10) + "Caf\xC3\x83\xC2\xA9\t\t\t0\t\n" + QByteArray(block, 'y') +
+               "\t\t\t0\t\nMis\xC3\xA9rables\t\t\t0\t\n";
+    // One line three blocks long, its fields starting in different blocks.
+    QTest::newRow("line across blocks")
+        << filler(3) + "T" + QByteArray(block, 't') + "\tA\t" + QByteArray(block, 'm') + "\t1\tG\n"
+        << std::vector<Book>{fillerBook(3), book(u"T"_qs + QString(block, u't'), u"A"_qs,
+                                                 QString(block, u'm'), true, u"G"_qs)}
+        << fillerWritten(3) + "T" + QByteArray(block, 't') + "\tA\t" + QByteArray(block, 'm') + "\t1\tG\n";
+}
+
+void tst_ListImport::blockBoundary()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(std::vector<Book>, expected);
+    QFETCH(QByteArray, written);
+    roundTrip(input, expected, written);
 }
 
 void tst_ListImport::notARegularFile()
