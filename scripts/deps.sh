@@ -5,11 +5,13 @@ set -euo pipefail
 build_packages=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev libbenchmark-dev
     fonts-dejavu-core)
 test_packages=(xvfb xauth poppler-utils python3 xdotool openbox desktop-file-utils appstream)
+package_packages=(dpkg-dev debootstrap)
 
 wanted=("${build_packages[@]}")
-if [ "${1:-}" = "--test" ]; then
-    wanted+=("${test_packages[@]}")
-fi
+case "${1:-}" in
+--test) wanted+=("${test_packages[@]}") ;;
+--package) wanted+=("${test_packages[@]}" "${package_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${wanted[@]}"; do

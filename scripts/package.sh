@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build-package
 out=$root/out
+scripts/deps.sh --package
 
 for tool in cmake cpack dpkg-shlibdeps dpkg-deb; do
     command -v "$tool" >/dev/null || { echo "package.sh: $tool is missing (install cmake and dpkg-dev)" >&2; exit 1; }
