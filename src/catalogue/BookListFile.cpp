@@ -43,7 +43,9 @@ void appendUtf8(QByteArray& out, const QString& text)
     // Worst case three bytes per UTF-16 unit; encode straight into the buffer.
     const qsizetype at = out.size();
     out.resize(at + text.size() * 3);
-    QStringEncoder encoder(QStringEncoder::Utf8);
+    // Stateless: a cell that ends in a lone high surrogate is written as U+FFFD instead of being held back
+    // for a pair that never comes.
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     char* end = encoder.appendToBuffer(out.data() + at, text);
     out.resize(end - out.constData());
 }

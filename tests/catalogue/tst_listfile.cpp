@@ -145,6 +145,16 @@ private slots:
         QCOMPARE(readBookListFile(path, true).status, BookListRead::NotText);
     }
 
+    void loneSurrogateIsWrittenAsReplacementCharacter()
+    {
+        Book b;
+        b.title = QStringLiteral("end") + QChar(0xD800);
+        b.gist = QChar(0xDC00) + QStringLiteral("start");
+        QByteArray out;
+        appendBookLine(out, b);
+        QCOMPARE(out, QString::fromUtf8("end\uFFFD\t\t\t0\t\uFFFDstart\n").toUtf8());
+    }
+
     void cellTextReplacesTabsAndLineBreaks()
     {
         QCOMPARE(cellText(QStringLiteral("a\tb\rc\nd")), QStringLiteral("a b c d"));
