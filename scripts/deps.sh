@@ -6,11 +6,13 @@ build_packages=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev
     fonts-dejavu-core)
 test_packages=(xvfb xauth poppler-utils python3 xdotool openbox desktop-file-utils appstream)
 package_packages=(dpkg-dev debootstrap)
+sanitizer_packages=(clang libclang-rt-14-dev)
 
 wanted=("${build_packages[@]}")
 case "${1:-}" in
 --test) wanted+=("${test_packages[@]}") ;;
 --package) wanted+=("${test_packages[@]}" "${package_packages[@]}") ;;
+--full) wanted+=("${test_packages[@]}" "${sanitizer_packages[@]}") ;;
 esac
 
 missing=()

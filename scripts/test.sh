@@ -1,7 +1,33 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test. With --full (and always when CI=true) the
+# suite also runs under the address and undefined-behaviour sanitizers, and each fuzz target runs briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh --test
-scripts/build.sh -DQUIREBOOK_WERROR=ON
-ctest --preset default "$@"
+full=false
+if [ "${1:-}" = "--full" ] || [ "${CI:-}" = "true" ]; then
+    full=true
+fi
+if $full; then
+    scripts/deps.sh --full
+else
+    scripts/deps.sh --test
+fi
+
+if $full; then
+    echo "== fuzz targets, a few seconds each"
+    [ -f build-fuzz/CMakeCache.txt ] || cmake --preset fuzz >/dev/null
+    cmake --build build-fuzz -j"$(nproc)" --target fuzz_booklist fuzz_listfile fuzz_listfile_blocks \
+        fuzz_settings fuzz_manifest
+    ctest --preset fuzz
+    echo "== the whole suite under the sanitizers"
+    [ -f build-asan/CMakeCache.txt ] || cmake --preset asan >/dev/null
+    cmake --build --preset asan
+    ctest --preset asan
+    echo "== the whole suite"
+fi
+
+if [ ! -f build/CMakeCache.txt ]; then
+    cmake --preset default -DQUIREBOOK_WERROR=ON
+fi
+cmake --build --preset default
+ctest --preset default

@@ -40,3 +40,8 @@ BookListRead readBookListFile(const QString& path, bool requireText);
 
 // Replaces the file atomically: the old content stays whole until the new one is on disk.
 bool writeBookListFile(const QString& path, const std::vector<Book>& books, QString* error = nullptr);
+
+// Removes what a save killed half-way may leave where the file system has no unnamed temporary files:
+// siblings of path named "<file name>.XXXXXX" that were last written more than minimumAge ago (a younger one
+// may be another running copy's save in progress). Returns how many were removed.
+int removeStaleSaveFiles(const QString& path, int minimumAgeSeconds = 60);

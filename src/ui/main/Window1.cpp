@@ -1,5 +1,6 @@
 #include "Window1.h"
 
+#include "BookListFile.h"
 #include "BookModel.h"
 #include "BookTableView.h"
 #include "ClickArea.h"
@@ -226,6 +227,8 @@ void Window1::setContentGeometry(const QRect& rect)
 void Window1::Event_Open()
 {
     ModuleState& state = moduleState();
+    removeStaleSaveFiles(settingsPath());
+    removeStaleSaveFiles(bookListPath());
     const WindowPosition stored = LoadWindowPosition(settingsPath(), state.directives);
     state.windowTop = stored.top;
     state.windowLeft = stored.left;
