@@ -41,6 +41,13 @@ void prepareBenchEnvironment()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // A home of its own: the preferences folder of a run is never the real one.
+    static QTemporaryDir home;
+    if (!home.isValid()) {
+        qFatal("no temporary folder for the home folder");
+    }
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_CONFIG_HOME");
     QStandardPaths::setTestModeEnabled(true);
 }
 

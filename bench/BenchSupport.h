@@ -15,7 +15,7 @@ class Benchmark;
 }
 } // namespace benchmark
 
-// Offscreen platform unless one is chosen, preferences and documents in the test folders.
+// Offscreen platform unless one is chosen; a temporary home folder, and Qt's test folders in it.
 void prepareBenchEnvironment();
 
 // The sizes every benchmark runs at.

@@ -1,4 +1,4 @@
-# make_catalogue, catalogue_bench, load_sort_save (and startup_bench once the program's window exists).
+# make_catalogue, catalogue_bench, load_sort_save, startup_bench; bench/README.md tells how to run them.
 find_package(benchmark REQUIRED)
 
 add_library(qb_bench_maker STATIC ${CMAKE_CURRENT_LIST_DIR}/CatalogueMaker.cpp ${CMAKE_CURRENT_LIST_DIR}/CatalogueMaker.h)
@@ -10,9 +10,13 @@ target_link_libraries(make_catalogue PRIVATE qb_bench_maker)
 add_executable(load_sort_save ${CMAKE_CURRENT_LIST_DIR}/load_sort_save.cpp)
 target_link_libraries(load_sort_save PRIVATE qb_catalogue)
 
-add_executable(catalogue_bench ${CMAKE_CURRENT_LIST_DIR}/catalogue_bench.cpp)
-target_link_libraries(catalogue_bench PRIVATE qb_bench_support)
+add_executable(catalogue_bench ${CMAKE_CURRENT_LIST_DIR}/catalogue_bench.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_benchmarks.cpp)
+target_link_libraries(catalogue_bench PRIVATE qb_bench_support qb_ui_main qb_test_support)
 
 add_library(qb_bench_support STATIC ${CMAKE_CURRENT_LIST_DIR}/BenchSupport.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchSupport.h)
 target_include_directories(qb_bench_support PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(qb_bench_support PUBLIC qb_bench_maker qb_catalogue Qt6::Widgets benchmark::benchmark)
+
+add_executable(startup_bench ${CMAKE_CURRENT_LIST_DIR}/startup_bench.cpp)
+target_link_libraries(startup_bench PRIVATE qb_app qb_bench_maker)

@@ -174,6 +174,8 @@ void registerAll()
 
 } // namespace
 
+void registerWindowBenchmarks();
+
 int main(int argc, char** argv)
 {
     prepareBenchEnvironment();
@@ -183,6 +185,7 @@ int main(int argc, char** argv)
         return 1;
     }
     registerAll();
+    registerWindowBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -412,8 +412,20 @@ bool writeBookListFile(const QString& path, const std::vector<Book>& books, QStr
         }
         return false;
     }
-    const QByteArray bytes = formatBookList(books);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    // Written a block at a time: a large catalogue needs no second copy of itself as file text.
+    constexpr qsizetype blockSize = 1 << 20;
+    QByteArray block;
+    block.reserve(blockSize + (1 << 16));
+    bool written = true;
+    for (const Book& b : books) {
+        appendBookLine(block, b);
+        if (block.size() >= blockSize) {
+            written = written && file.write(block) == block.size();
+            block.resize(0);
+        }
+    }
+    written = written && file.write(block) == block.size();
+    if (!written || !file.commit()) {
         if (error) {
             *error = file.errorString();
         }

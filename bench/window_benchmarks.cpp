@@ -1,0 +1,166 @@
+// The main window's commands on a catalogue of n books, with the real window on the offscreen
+// platform, every message box answered by the fake platform, and the time until the window has been
+// drawn again included.
+
+#include "BenchSupport.h"
+#include "BookModel.h"
+#include "BookTableView.h"
+#include "FakePlatform.h"
+#include "ModuleState.h"
+#include "Window1.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+FakePlatform& fake()
+{
+    static FakePlatform platform;
+    return platform;
+}
+
+// A window opened on the generated list of n books, as at start-up.
+class OpenWindow
+{
+public:
+    explicit OpenWindow(unsigned long long n)
+    {
+        fake();
+        resetModuleState();
+        Window1::setQuitRequest([] {});
+        const QString list = bookListPath();
+        QFile::remove(list);
+        if (!QFile::copy(catalogues().path(n), list)) {
+            qFatal("cannot place the book list in %s", qPrintable(list));
+        }
+        m_window = std::make_unique<Window1>();
+        m_window->show();
+        settle();
+    }
+
+    Window1& operator*() const { return *m_window; }
+    Window1* operator->() const { return m_window.get(); }
+    QLineEdit* field(const char* name) const
+    {
+        return m_window->findChild<QLineEdit*>(QString::fromLatin1(name));
+    }
+
+    // Runs what the command left queued, the window's repaint among it.
+    static void settle() { QCoreApplication::processEvents(); }
+
+private:
+    std::unique_ptr<Window1> m_window;
+};
+
+void checkRows(benchmark::State& state, const OpenWindow& w, long long expected)
+{
+    if (w->model().rowCount() != expected) {
+        state.SkipWithError("the table does not hold the books it should");
+    }
+}
+
+void WindowLoadList(benchmark::State& state)
+{
+    OpenWindow w(static_cast<unsigned long long>(state.range(0)));
+    for (auto _ : state) {
+        w->LoadList();
+        OpenWindow::settle();
+    }
+    checkRows(state, w, state.range(0));
+}
+
+void WindowSaveList(benchmark::State& state)
+{
+    OpenWindow w(static_cast<unsigned long long>(state.range(0)));
+    for (auto _ : state) {
+        if (!w->SaveList()) {
+            state.SkipWithError("the list was not saved");
+        }
+        OpenWindow::settle();
+    }
+}
+
+void WindowSortAuthor(benchmark::State& state)
+{
+    OpenWindow w(static_cast<unsigned long long>(state.range(0)));
+    fake().shift = false;
+    for (auto _ : state) {
+        w->headingClicked(SortHeading::Author);
+        OpenWindow::settle();
+    }
+}
+
+void WindowSortReadDescending(benchmark::State& state)
+{
+    OpenWindow w(static_cast<unsigned long long>(state.range(0)));
+    for (auto _ : state) {
+        fake().shift = true;
+        w->headingClicked(SortHeading::Read);
+        fake().shift = false;
+        OpenWindow::settle();
+    }
+}
+
+// Find with a text that no book holds: save, reload and a scan of every row.
+void WindowFind(benchmark::State& state)
+{
+    OpenWindow w(static_cast<unsigned long long>(state.range(0)));
+    w.field("SearchString")->setText(QStringLiteral("zqxjv"));
+    for (auto _ : state) {
+        w->MyFind_Action();
+        OpenWindow::settle();
+    }
+    checkRows(state, w, state.range(0));
+}
+
+void WindowAdd(benchmark::State& state)
+{
+    OpenWindow w(static_cast<unsigned long long>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.field("MyTitle")->setText(QStringLiteral("The Book Added Last"));
+        w.field("MyAuthors")->setText(QStringLiteral("Newcomer, Ann"));
+        w.field("MyMedium")->setText(QStringLiteral("Paperback"));
+        state.ResumeTiming();
+        w->AddRow_Action();
+        OpenWindow::settle();
+    }
+    checkRows(state, w, state.range(0) + static_cast<long long>(state.iterations()));
+}
+
+// Remove of a book in mid-list after OK in the confirmation box: remove, save and reload.
+void WindowRemove(benchmark::State& state)
+{
+    OpenWindow w(static_cast<unsigned long long>(state.range(0)));
+    fake().confirmAnswer = true;
+    fake().shift = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w->LB1()->selectRow(w->model().rowCount() / 2);
+        OpenWindow::settle();
+        state.ResumeTiming();
+        w->DeleteRow_Action();
+        OpenWindow::settle();
+    }
+    checkRows(state, w, state.range(0) - static_cast<long long>(state.iterations()));
+}
+
+} // namespace
+
+void registerWindowBenchmarks()
+{
+    for (const long long n : benchSizes()) {
+        heavy(benchmark::RegisterBenchmark("WindowLoadList", WindowLoadList), n);
+        heavy(benchmark::RegisterBenchmark("WindowSaveList", WindowSaveList), n);
+        heavy(benchmark::RegisterBenchmark("WindowSortAuthor", WindowSortAuthor), n);
+        heavy(benchmark::RegisterBenchmark("WindowSortReadDescending", WindowSortReadDescending), n);
+        heavy(benchmark::RegisterBenchmark("WindowFind", WindowFind), n);
+        heavy(benchmark::RegisterBenchmark("WindowAdd", WindowAdd), n);
+        heavy(benchmark::RegisterBenchmark("WindowRemove", WindowRemove), n);
+    }
+}
