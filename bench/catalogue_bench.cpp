@@ -50,7 +50,8 @@ void SaveList(benchmark::State& state)
     }
 }
 
-// The same bytes written without waiting for the disk: SaveList less its flush.
+// The same lines written the same way, a block at a time, to a plain file that is neither flushed to
+// the disk nor renamed into place: SaveList less its flush.
 void SaveListNoFlush(benchmark::State& state)
 {
     const auto n = static_cast<unsigned long long>(state.range(0));
@@ -59,8 +60,22 @@ void SaveListNoFlush(benchmark::State& state)
     table.model.setBooks(catalogues().books(n));
     for (auto _ : state) {
         QFile file(path);
-        const QByteArray bytes = formatBookList(table.model.books());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            state.SkipWithError("the list was not written");
+            break;
+        }
+        QByteArray block;
+        block.reserve((1 << 20) + (1 << 16));
+        bool written = true;
+        for (const Book& b : table.model.books()) {
+            appendBookLine(block, b);
+            if (block.size() >= (1 << 20)) {
+                written = written && file.write(block) == block.size();
+                block.resize(0);
+            }
+        }
+        written = written && file.write(block) == block.size();
+        if (!written) {
             state.SkipWithError("the list was not written");
         }
     }

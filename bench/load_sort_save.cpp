@@ -19,13 +19,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: cannot read\n", argv[1]);
         return 1;
     }
-    BookModel model;
-    model.setBooks(std::move(read.books));
+    // Left to the end of the process, as a command-line tool leaves its memory: freeing a million rows
+    // one by one is no part of loading, sorting and saving them.
+    auto* model = new BookModel;
+    model->setBooks(std::move(read.books));
     SortState state;
-    model.rewriteRows(
+    model->rewriteRows(
         [&](std::vector<Book>& rows) { sortByHeading(rows, state, SortHeading::Author, Ascending); });
     QString error;
-    if (!writeBookListFile(QString::fromLocal8Bit(argv[2]), model.books(), &error)) {
+    if (!writeBookListFile(QString::fromLocal8Bit(argv[2]), model->books(), &error)) {
         std::fprintf(stderr, "%s: %s\n", argv[2], qPrintable(error));
         return 1;
     }
