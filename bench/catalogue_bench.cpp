@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -50,32 +51,21 @@ void SaveList(benchmark::State& state)
     }
 }
 
-// The same lines written the same way, a block at a time, to a plain file that is neither flushed to
-// the disk nor renamed into place: SaveList less its flush.
+// SaveList into a folder in memory (tmpfs), where the flush to the disk costs nothing: SaveList less
+// its flush. Skipped where there is no /dev/shm.
 void SaveListNoFlush(benchmark::State& state)
 {
     const auto n = static_cast<unsigned long long>(state.range(0));
-    const QString path = catalogues().scratchPath(QStringLiteral("save-noflush.txt"));
+    QTemporaryDir memory(QStringLiteral("/dev/shm/quirebook-bench-XXXXXX"));
+    if (!memory.isValid()) {
+        state.SkipWithError("no folder in memory (/dev/shm)");
+        return;
+    }
+    const QString path = memory.filePath(QStringLiteral("quirebooklist.txt"));
     BenchTable table;
     table.model.setBooks(catalogues().books(n));
     for (auto _ : state) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            state.SkipWithError("the list was not written");
-            break;
-        }
-        QByteArray block;
-        block.reserve((1 << 20) + (1 << 16));
-        bool written = true;
-        for (const Book& b : table.model.books()) {
-            appendBookLine(block, b);
-            if (block.size() >= (1 << 20)) {
-                written = written && file.write(block) == block.size();
-                block.resize(0);
-            }
-        }
-        written = written && file.write(block) == block.size();
-        if (!written) {
+        if (!writeBookListFile(path, table.model.books())) {
             state.SkipWithError("the list was not written");
         }
     }

@@ -37,34 +37,48 @@ Book readBookLine(QStringView line)
 }
 
 namespace {
-void appendUtf8(QByteArray& out, const QString& text)
+// Writes text as UTF-8 at dst, which has room for three bytes a unit, and returns the end.
+char* putUtf8(char* dst, const QString& text)
 {
-    if (text.isEmpty()) {
-        return;
+    const qsizetype n = text.size();
+    const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
+    char16_t any = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        any |= src[i];
     }
-    // Worst case three bytes per UTF-16 unit; encode straight into the buffer.
-    const qsizetype at = out.size();
-    out.resize(at + text.size() * 3);
+    if (any < 0x80) {
+        // Most cells are ASCII: one byte a unit, a loop the compiler turns into vector code.
+        for (qsizetype i = 0; i < n; ++i) {
+            dst[i] = static_cast<char>(src[i]);
+        }
+        return dst + n;
+    }
     // Stateless: a cell that ends in a lone high surrogate is written as U+FFFD instead of being held back
     // for a pair that never comes.
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    char* end = encoder.appendToBuffer(out.data() + at, text);
-    out.resize(end - out.constData());
+    return encoder.appendToBuffer(dst, text);
 }
 } // namespace
 
 void appendBookLine(QByteArray& out, const Book& book)
 {
-    appendUtf8(out, book.title);
-    out.append('\t');
-    appendUtf8(out, book.authors);
-    out.append('\t');
-    appendUtf8(out, book.medium);
-    out.append('\t');
-    out.append(book.read ? '1' : '0');
-    out.append('\t');
-    appendUtf8(out, book.gist);
-    out.append('\n');
+    // Room for the worst case, three bytes a UTF-16 unit, is made once for the whole line.
+    const qsizetype at = out.size();
+    const qsizetype units = book.title.size() + book.authors.size() + book.medium.size() + book.gist.size();
+    out.resize(at + units * 3 + 6);
+    char* const start = out.data();
+    char* p = start + at;
+    p = putUtf8(p, book.title);
+    *p++ = '\t';
+    p = putUtf8(p, book.authors);
+    *p++ = '\t';
+    p = putUtf8(p, book.medium);
+    *p++ = '\t';
+    *p++ = book.read ? '1' : '0';
+    *p++ = '\t';
+    p = putUtf8(p, book.gist);
+    *p++ = '\n';
+    out.resize(p - start);
 }
 
 QByteArray formatBookList(const std::vector<Book>& books)
@@ -417,8 +431,16 @@ bool writeBookListFile(const QString& path, const std::vector<Book>& books, QStr
     QByteArray block;
     block.reserve(blockSize + (1 << 16));
     bool written = true;
-    for (const Book& b : books) {
-        appendBookLine(block, b);
+    const size_t n = books.size();
+    for (size_t i = 0; i < n; ++i) {
+        // The cells' texts lie all over the heap: asking for those of a later row hides the wait.
+        if (i + 8 < n) {
+            const Book& later = books[i + 8];
+            __builtin_prefetch(later.title.constData());
+            __builtin_prefetch(later.authors.constData());
+            __builtin_prefetch(later.gist.constData());
+        }
+        appendBookLine(block, books[i]);
         if (block.size() >= blockSize) {
             written = written && file.write(block) == block.size();
             block.resize(0);
