@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringMatcher>
 
 namespace {
 const QList<int> normalColumnPercentages{40, 40, 16, 4, 0, 0};
@@ -188,10 +189,12 @@ void Window1::MyFind_Action()
     if (SaveList()) {
         LoadList();
     }
-    for (int i = 0; i < m_model->rowCount(); ++i) {
-        if (IsSearchMatch(search, *m_model, i, TitleColumn) ||
-            IsSearchMatch(search, *m_model, i, AuthorsColumn)) {
-            m_lb1->setScrollRow(i);
+    // The same test as IsSearchMatch, with the pattern prepared once for the whole scan.
+    const QStringMatcher matcher(search.SearchText, Qt::CaseInsensitive);
+    const std::vector<Book>& rows = m_model->books();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (matcher.indexIn(rows[i].title) >= 0 || matcher.indexIn(rows[i].authors) >= 0) {
+            m_lb1->setScrollRow(static_cast<int>(i));
             break;
         }
     }

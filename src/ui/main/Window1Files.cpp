@@ -23,9 +23,10 @@ void Window1::refreshCount()
 
 void Window1::LoadList()
 {
-    m_model->clear();
+    // The table is emptied whether or not there is a file; replacing the rows is one model reset.
     BookListRead read = readBookListFile(bookListPath(), false);
     if (read.status == BookListRead::Missing) {
+        m_model->clear();
         return;
     }
     m_model->setBooks(std::move(read.books));
