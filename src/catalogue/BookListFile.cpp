@@ -146,7 +146,7 @@ bool looksLikeText(const QByteArray& bytes)
 
 namespace {
 // Texts that recur (an author's name, a medium) are decoded once and shared by every row that has
-// them: one string instead of thousands, which saves time and most of a large catalogue's memory.
+// them: one string instead of thousands, which saves time and much of a large catalogue's memory.
 class SharedTexts
 {
 public:
@@ -233,17 +233,19 @@ public:
     explicit Utf8ListReader(std::vector<Book>& books) : m_books(books) {}
 
     // Reads the complete lines of text and returns the length of what is left: the start of a line
-    // that the next block continues (all of it when last is set).
-    size_t readLines(std::string_view text, bool last)
+    // that the next block continues (nothing when last is set). The first `plain` bytes are known to
+    // hold no line end (they were left over before), so a very long line is not searched again.
+    size_t readLines(std::string_view text, size_t plain, bool last)
     {
         size_t p = 0;
         while (p < text.size() && !failed()) {
             const char* data = text.data();
+            const size_t from = p == 0 ? std::min(plain, text.size()) : p;
             size_t lineEnd = text.size();
-            if (const void* lf = std::memchr(data + p, '\n', text.size() - p)) {
+            if (const void* lf = std::memchr(data + from, '\n', text.size() - from)) {
                 lineEnd = static_cast<size_t>(static_cast<const char*>(lf) - data);
             }
-            if (const void* cr = std::memchr(data + p, '\r', lineEnd - p)) {
+            if (const void* cr = std::memchr(data + from, '\r', lineEnd - from)) {
                 lineEnd = static_cast<size_t>(static_cast<const char*>(cr) - data);
             }
             if (lineEnd == text.size() && !last) {
@@ -343,7 +345,8 @@ bool readUtf8Blocks(QFile& file, bool requireText, BookListRead& result)
     Utf8ListReader reader(result.books);
     for (;;) {
         if (buffer.size() - carried < static_cast<size_t>(blockSize)) {
-            buffer.resize(carried + static_cast<size_t>(blockSize));
+            // Doubling keeps a line longer than a block from being copied over and over.
+            buffer.resize(std::max(buffer.size() * 2, carried + static_cast<size_t>(blockSize)));
         }
         const qint64 got = file.read(buffer.data() + carried, blockSize);
         if (got < 0) {
@@ -371,7 +374,7 @@ bool readUtf8Blocks(QFile& file, bool requireText, BookListRead& result)
         }
         const bool last = got == 0;
         const std::string_view text(buffer.data(), carried + static_cast<size_t>(got));
-        carried = reader.readLines(text, last);
+        carried = reader.readLines(text, carried, last);
         if (reader.failed()) {
             return false;
         }
