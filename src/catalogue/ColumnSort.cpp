@@ -121,6 +121,9 @@ public:
     template <typename Text>
     std::vector<std::uint32_t>& compute(size_t n, int direction, Text text)
     {
+        if (n >= 64 && orderBySharedTexts(n, direction, text)) {
+            return m_order;
+        }
         m_entries.clear();
         m_entries.reserve(n);
         // The texts lie all over the heap; asking for them a few rows ahead hides most of the wait.
@@ -150,8 +153,128 @@ public:
     }
 
 private:
+    // When the texts are a few shared strings (a medium, the read key), each distinct text is sorted
+    // once and the rows are dealt out to their text's place in one pass, in row order, which keeps
+    // equal texts in their order. False, with nothing done, when the texts are mostly distinct.
+    template <typename Text>
+    bool orderBySharedTexts(size_t n, int direction, Text& text)
+    {
+        m_slots.assign(1024, Slot{});
+        m_distinct.clear();
+        m_rowText.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const QString& t = text(i);
+            size_t at = slotOf(t, m_slots.size());
+            while (m_slots[at].text && !sameText(*m_slots[at].text, t)) {
+                at = (at + 1) & (m_slots.size() - 1);
+            }
+            if (!m_slots[at].text) {
+                if (m_distinct.size() * 8 > n || (i >= 4096 && m_distinct.size() * 2 > i)) {
+                    return false;
+                }
+                m_slots[at] = Slot{&t, static_cast<std::uint32_t>(m_distinct.size())};
+                m_distinct.push_back(Distinct{&t, 0, 0});
+                if (m_distinct.size() * 2 > m_slots.size()) {
+                    growSlots();
+                    at = findSlot(t);
+                }
+            }
+            const std::uint32_t id = m_slots[at].id;
+            m_rowText[i] = id;
+            ++m_distinct[id].count;
+        }
+        // The distinct texts in order; texts equal under the comparison share one place.
+        m_ranked.resize(m_distinct.size());
+        for (std::uint32_t id = 0; id < m_ranked.size(); ++id) {
+            m_ranked[id] = id;
+        }
+        std::sort(m_ranked.begin(), m_ranked.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const int c = compare(FoldedText(*m_distinct[a].text), FoldedText(*m_distinct[b].text));
+            return direction >= 0 ? c < 0 : c > 0;
+        });
+        size_t next = 0;
+        for (size_t k = 0; k < m_ranked.size(); ++k) {
+            Distinct& d = m_distinct[m_ranked[k]];
+            const bool same =
+                k > 0 && compare(FoldedText(*m_distinct[m_ranked[k - 1]].text), FoldedText(*d.text)) == 0;
+            if (same) {
+                d.start = m_distinct[m_ranked[k - 1]].start; // one place for equal texts
+            } else {
+                d.start = next;
+            }
+            next += d.count;
+        }
+        // Equal texts that are not one shared string must share their place in row order, so the
+        // places are handed out from one counter per group of equal texts.
+        m_cursor.resize(m_distinct.size());
+        for (std::uint32_t id = 0; id < m_distinct.size(); ++id) {
+            m_cursor[id] = id;
+        }
+        for (size_t k = 1; k < m_ranked.size(); ++k) {
+            if (m_distinct[m_ranked[k]].start == m_distinct[m_ranked[k - 1]].start) {
+                m_cursor[m_ranked[k]] = m_cursor[m_ranked[k - 1]];
+            }
+        }
+        m_order.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            Distinct& group = m_distinct[m_cursor[m_rowText[i]]];
+            m_order[group.start++] = static_cast<std::uint32_t>(i);
+        }
+        return true;
+    }
+
+    struct Slot
+    {
+        const QString* text = nullptr;
+        std::uint32_t id = 0;
+    };
+    struct Distinct
+    {
+        const QString* text;
+        size_t count;
+        size_t start;
+    };
+
+    static bool sameText(const QString& a, const QString& b)
+    {
+        return a.constData() == b.constData() && a.size() == b.size();
+    }
+    static size_t slotOf(const QString& t, size_t tableSize)
+    {
+        const auto bits =
+            reinterpret_cast<std::uintptr_t>(t.constData()) ^ static_cast<std::uintptr_t>(t.size());
+        return static_cast<size_t>((bits >> 3) * 0x9E3779B97F4A7C15ULL >> 20) & (tableSize - 1);
+    }
+    size_t findSlot(const QString& t) const
+    {
+        size_t at = slotOf(t, m_slots.size());
+        while (!sameText(*m_slots[at].text, t)) {
+            at = (at + 1) & (m_slots.size() - 1);
+        }
+        return at;
+    }
+    void growSlots()
+    {
+        std::vector<Slot> wider(m_slots.size() * 2);
+        for (const Slot& slot : m_slots) {
+            if (slot.text) {
+                size_t at = slotOf(*slot.text, wider.size());
+                while (wider[at].text) {
+                    at = (at + 1) & (wider.size() - 1);
+                }
+                wider[at] = slot;
+            }
+        }
+        m_slots.swap(wider);
+    }
+
     std::vector<SortEntry> m_entries;
     std::vector<std::uint32_t> m_order;
+    std::vector<Slot> m_slots;
+    std::vector<Distinct> m_distinct;
+    std::vector<std::uint32_t> m_rowText;
+    std::vector<std::uint32_t> m_ranked;
+    std::vector<std::uint32_t> m_cursor;
 };
 
 template <typename T>
