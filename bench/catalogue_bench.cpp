@@ -24,8 +24,9 @@ void LoadList(benchmark::State& state)
     const auto n = static_cast<unsigned long long>(state.range(0));
     const QString path = catalogues().path(n);
     BenchTable table;
-    // LoadList usually replaces a full table (after a save), so the old rows go as part of it.
-    table.model.setBooks(catalogues().books(n));
+    // LoadList usually replaces a full table (after a save), so freeing the old rows is part of it:
+    // they are read from the file here, not copied from the shared ones, so that they are freed.
+    table.model.setBooks(readBookListFile(path, false).books);
     for (auto _ : state) {
         // As the main window does it: the table is emptied first, then filled with one reset.
         table.model.clear();
