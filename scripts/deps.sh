@@ -5,6 +5,7 @@ set -euo pipefail
 build_packages=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev libbenchmark-dev
     fonts-dejavu-core)
 test_packages=(xvfb xauth poppler-utils python3 xdotool openbox desktop-file-utils appstream)
+bench_packages=(hyperfine) # optional: bench/compare.sh times with it when present
 package_packages=(dpkg-dev debootstrap)
 sanitizer_packages=(clang libclang-rt-14-dev)
 
@@ -12,6 +13,7 @@ wanted=("${build_packages[@]}")
 case "${1:-}" in
 --test) wanted+=("${test_packages[@]}") ;;
 --package) wanted+=("${test_packages[@]}" "${package_packages[@]}") ;;
+--bench) wanted+=("${bench_packages[@]}") ;;
 --full) wanted+=("${test_packages[@]}" "${sanitizer_packages[@]}") ;;
 esac
 

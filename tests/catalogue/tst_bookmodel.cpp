@@ -1,3 +1,4 @@
+#include "BookListFile.h"
 #include "BookModel.h"
 #include "SearchState.h"
 
@@ -123,6 +124,16 @@ private slots:
         }
         QVERIFY(!IsSearchMatch(search, model, 2, TitleColumn));
         QVERIFY(!IsSearchMatch(search, model, -1, TitleColumn));
+    }
+
+    void editingASharedAuthorChangesOneRow()
+    {
+        // A loaded file shares the text of an author who recurs; an edit must reach one row only.
+        BookModel model;
+        model.setBooks(parseBookList(QStringLiteral("a\tSmith, Ann\t\t0\t\nb\tSmith, Ann\t\t0\t\n")));
+        model.setData(model.index(0, AuthorsColumn), QStringLiteral("Jones, Bo"));
+        QCOMPARE(model.book(0).authors, QStringLiteral("Jones, Bo"));
+        QCOMPARE(model.book(1).authors, QStringLiteral("Smith, Ann"));
     }
 
     void sortRewriteIsOneSignal()

@@ -83,6 +83,22 @@ private slots:
         QTest::newRow("read: same author across the block boundary")
             << read << Ascending << QStringList{"b|Smith||1", "d|Smith||0", "a|Smith||1", "c|Smith||0"}
             << QStringList{"c|Smith||0", "d|Smith||0", "a|Smith||1", "b|Smith||1"};
+        QTest::newRow("media differing in case form one group")
+            << medium << Ascending << QStringList{"b||PAPERBACK", "c||hardcover", "a||Paperback"}
+            << QStringList{"c||hardcover|0", "a||Paperback|0", "b||PAPERBACK|0"};
+        QTest::newRow("titles sharing a long prefix")
+            << title << Ascending
+            << QStringList{"The Collected Stories of Bb", "the collected stories of ba",
+                           "The Collected Stories"}
+            << QStringList{"The Collected Stories|||0", "the collected stories of ba|||0",
+                           "The Collected Stories of Bb|||0"};
+        // U+10400 and U+10428 are one letter in upper and lower case, outside the 16-bit range.
+        QTest::newRow("supplementary letters fold equal")
+            << author << Ascending
+            << QStringList{QString("z|") + QString::fromUcs4(U"\U00010400x"), "m|Able",
+                           QString("a|") + QString::fromUcs4(U"\U00010428x")}
+            << QStringList{"m|Able||0", QString("a|") + QString::fromUcs4(U"\U00010428x") + "||0",
+                           QString("z|") + QString::fromUcs4(U"\U00010400x") + "||0"};
         QTest::newRow("one row") << read << Ascending << QStringList{"only|one|m|1"}
                                  << QStringList{"only|one|m|1"};
         QTest::newRow("empty table") << author << Ascending << QStringList{} << QStringList{};

@@ -23,10 +23,10 @@ void Window1::refreshCount()
 
 void Window1::LoadList()
 {
-    // The table is emptied whether or not there is a file; replacing the rows is one model reset.
+    // Emptied first, whether or not there is a file, so that two whole tables are never held at once.
+    m_model->clear();
     BookListRead read = readBookListFile(bookListPath(), false);
     if (read.status == BookListRead::Missing) {
-        m_model->clear();
         return;
     }
     m_model->setBooks(std::move(read.books));
