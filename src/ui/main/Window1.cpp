@@ -8,6 +8,7 @@
 #include "ModuleState.h"
 #include "Platform.h"
 #include "SingleWindow.h"
+#include "TableLook.h"
 #include "WindowPosition.h"
 
 #include <QApplication>
@@ -26,8 +27,6 @@ std::function<void()>& quitRequest()
     static std::function<void()> quit = [] { QCoreApplication::quit(); };
     return quit;
 }
-
-const QList<int> designColumnPercentages{40, 40, 16, 4, 0, 0};
 
 QFont boldFont(QWidget* w)
 {
@@ -112,7 +111,7 @@ void Window1::buildControls()
     place(m_lb1, "LB1", 20, 29, 660, 322, false);
     m_lb1->setModel(m_model);
     // LB1_Open: columns 0, 1, 2 and 5 edit in place, 3 is the read box, 4 stays plain (the model's flags).
-    m_lb1->setColumnPercentages(designColumnPercentages);
+    m_lb1->setColumnPercentages(normalColumnPercentages);
 
     m_label1 = label("Label1", QStringLiteral("Title"), 135, 6, 30, 20, false, Qt::AlignHCenter);
     m_titleC = clickArea("TitleC", 135, 35);
@@ -141,9 +140,7 @@ void Window1::buildControls()
     m_readC = clickArea("ReadC", 655, 20);
     QLabel* label10 = label("Label10", QStringLiteral("Click on Column Titles to Sort."), 400, 458, 280, 20,
                             true, Qt::AlignHCenter);
-    QPalette red = label10->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    label10->setPalette(red);
+    setLabelColour(label10, QColor(255, 0, 0));
     m_myGist = new QCheckBox(QStringLiteral("Gist"), m_content);
     m_myGist->setFont(boldFont(m_myGist));
     place(m_myGist, "MyGist", 629, 369, 56, 20, true);

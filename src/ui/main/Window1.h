@@ -75,7 +75,6 @@ private:
     void MyTitle_TextChange();
     void entryTextChange(QLineEdit* field);
     void SearchString_TextChange();
-    void setButtonFlags(QPushButton* button, bool enabled);
     void setButtonDefault(QPushButton* button, bool isDefault);
     void pressDefaultButton();
     void refreshCount();

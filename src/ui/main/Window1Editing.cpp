@@ -6,29 +6,13 @@
 #include "ClickArea.h"
 #include "ModuleState.h"
 #include "Platform.h"
+#include "TableLook.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringMatcher>
-
-namespace {
-const QList<int> normalColumnPercentages{40, 40, 16, 4, 0, 0};
-const QList<int> gistColumnPercentages{40, 0, 0, 0, 0, 60};
-
-void setLabelColour(QLabel* label, const QColor& colour)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-}
-} // namespace
-
-void Window1::setButtonFlags(QPushButton* button, bool enabled)
-{
-    button->setEnabled(enabled);
-}
 
 void Window1::setButtonDefault(QPushButton* button, bool isDefault)
 {
@@ -56,9 +40,9 @@ void Window1::pressDefaultButton()
 
 void Window1::LB1_CellClick(int row, int column)
 {
-    setButtonFlags(m_deleteRow, true);
+    m_deleteRow->setEnabled(true);
     setButtonDefault(m_deleteRow, true);
-    setButtonFlags(m_addRow, false);
+    m_addRow->setEnabled(false);
     if (column == ReadColumn && row >= 0 && row < m_model->rowCount()) {
         // The view toggles the box on release; the key is written for the box's state after the click.
         m_model->setReadKey(row, m_model->book(row).read ? QStringLiteral("0") : QStringLiteral("1"));
@@ -68,14 +52,14 @@ void Window1::LB1_CellClick(int row, int column)
 void Window1::MyTitle_TextChange()
 {
     setButtonDefault(m_myFind, false);
-    setButtonFlags(m_myFind, false);
+    m_myFind->setEnabled(false);
     if (!m_myTitle->text().isEmpty()) {
-        setButtonFlags(m_addRow, true);
+        m_addRow->setEnabled(true);
         setButtonDefault(m_addRow, true);
         setButtonDefault(m_deleteRow, false);
-        setButtonFlags(m_deleteRow, false);
+        m_deleteRow->setEnabled(false);
     } else {
-        setButtonFlags(m_addRow, false);
+        m_addRow->setEnabled(false);
         setButtonDefault(m_addRow, false);
     }
 }
@@ -83,9 +67,9 @@ void Window1::MyTitle_TextChange()
 void Window1::entryTextChange(QLineEdit* field)
 {
     setButtonDefault(m_myFind, false);
-    setButtonFlags(m_myFind, false);
+    m_myFind->setEnabled(false);
     const bool filled = !field->text().isEmpty();
-    setButtonFlags(m_addRow, filled);
+    m_addRow->setEnabled(filled);
     setButtonDefault(m_addRow, filled);
 }
 
@@ -93,11 +77,11 @@ void Window1::SearchString_TextChange()
 {
     if (!m_searchString->text().isEmpty()) {
         setButtonDefault(m_deleteRow, false);
-        setButtonFlags(m_deleteRow, false);
-        setButtonFlags(m_myFind, true);
+        m_deleteRow->setEnabled(false);
+        m_myFind->setEnabled(true);
         setButtonDefault(m_myFind, true);
     } else {
-        setButtonFlags(m_myFind, false);
+        m_myFind->setEnabled(false);
         setButtonDefault(m_myFind, false);
     }
 }
@@ -115,7 +99,7 @@ void Window1::AddRow_Action()
     m_myMedium->setText(QString());
     m_searchString->setText(QString());
     setButtonDefault(m_deleteRow, false);
-    setButtonFlags(m_deleteRow, false);
+    m_deleteRow->setEnabled(false);
     m_myTitle->setFocus();
     SaveList();
     m_lb1->setScrollRow(m_model->rowCount() - 1);
@@ -127,7 +111,7 @@ void Window1::DeleteRow_Action()
     const int s = m_lb1->selectionIndex();
     if (s == -1) {
         platform().message(this, QStringLiteral("First, click on a row!"));
-        setButtonFlags(m_deleteRow, false);
+        m_deleteRow->setEnabled(false);
         return;
     }
     const bool confirmed = !platform().shiftDown();
@@ -135,7 +119,7 @@ void Window1::DeleteRow_Action()
         !platform().confirm(this,
                             QStringLiteral("Is it really OK to delete this row (or first row selected)?"))) {
         m_lb1->clearSelectionIndex();
-        setButtonFlags(m_addRow, true);
+        m_addRow->setEnabled(true);
         return;
     }
     const int p = m_lb1->scrollRow();
@@ -143,14 +127,14 @@ void Window1::DeleteRow_Action()
     if (SaveList()) {
         LoadList();
     }
-    setButtonFlags(m_deleteRow, false);
+    m_deleteRow->setEnabled(false);
     m_lb1->setScrollRow(p);
     moduleState().search.SearchText.clear();
     if (confirmed) {
         m_searchString->setText(QString());
     }
     m_lb1->clearSelectionIndex();
-    setButtonFlags(m_addRow, true);
+    m_addRow->setEnabled(true);
     m_lb1->viewport()->update();
 }
 
@@ -159,7 +143,7 @@ void Window1::headingClicked(SortHeading heading)
     const int direction = platform().shiftDown() ? Descending : Ascending;
     m_lb1->commitOpenEditor();
     setButtonDefault(m_deleteRow, false);
-    setButtonFlags(m_deleteRow, false);
+    m_deleteRow->setEnabled(false);
     m_model->rewriteRows(
         [&](std::vector<Book>& rows) { sortByHeading(rows, moduleState().sort, heading, direction); });
     // Rows have moved under the selection; a stale selection would name other books.
@@ -206,7 +190,7 @@ void Window1::MyGist_Action()
     const bool entering = m_myGist->isChecked();
     if (entering) {
         setButtonDefault(m_deleteRow, false);
-        setButtonFlags(m_deleteRow, false);
+        m_deleteRow->setEnabled(false);
         for (ClickArea* c : {m_authorC, m_mediumC, m_readC}) {
             c->setVisible(false);
             c->setEnabled(false);
@@ -223,7 +207,7 @@ void Window1::MyGist_Action()
         LoadList();
     }
     m_lb1->setScrollRow(p);
-    setButtonFlags(m_deleteRow, true);
+    m_deleteRow->setEnabled(true);
     for (ClickArea* c : {m_authorC, m_mediumC, m_readC}) {
         c->setVisible(true);
         c->setEnabled(true);
