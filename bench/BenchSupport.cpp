@@ -1,7 +1,7 @@
 #include "BenchSupport.h"
 
-#include "BookListFile.h"
 #include "CatalogueMaker.h"
+#include "catalogue/BookListFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

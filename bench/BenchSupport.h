@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Book.h"
-#include "BookModel.h"
+#include "catalogue/Book.h"
+#include "catalogue/BookModel.h"
 
 #include <QString>
 #include <QTableView>

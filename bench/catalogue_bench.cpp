@@ -5,12 +5,13 @@
 // single runs. The run may be narrowed with --benchmark_filter=.
 
 #include "BenchSupport.h"
-#include "BookListFile.h"
-#include "BookModel.h"
-#include "ColumnSort.h"
-#include "SearchState.h"
+#include "catalogue/BookListFile.h"
+#include "catalogue/BookModel.h"
+#include "catalogue/ColumnSort.h"
+#include "catalogue/SearchState.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -139,6 +140,7 @@ void PaintScreenful(benchmark::State& state)
     table.model.setBooks(catalogues().books(n));
     const SearchState search{QStringLiteral("ton"), true};
     table.model.setSearchState(&search);
+    table.model.setMatchBackground(QColor(174, 255, 149));
     table.scrollTo(table.model.rowCount() / 2);
     for (auto _ : state) {
         table.paint();

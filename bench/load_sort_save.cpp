@@ -1,9 +1,9 @@
 // load_sort_save IN OUT: what the program does for a sort by Author(s) between two runs: loads the list
 // file IN into the table, sorts it by Author(s) then Title, and saves the table to OUT.
 
-#include "BookListFile.h"
-#include "BookModel.h"
-#include "ColumnSort.h"
+#include "catalogue/BookListFile.h"
+#include "catalogue/BookModel.h"
+#include "catalogue/ColumnSort.h"
 
 #include <QString>
 #include <cstdio>

@@ -6,9 +6,9 @@
 // been closed (which saves the list). Prints the median, min and max of the runs (5 unless RUNS is
 // given), the list file's size and the memory allowed for it.
 
-#include "App.h"
 #include "CatalogueMaker.h"
-#include "ModuleState.h"
+#include "app/App.h"
+#include "state/ModuleState.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,11 +3,11 @@
 // drawn again included.
 
 #include "BenchSupport.h"
-#include "BookModel.h"
-#include "BookTableView.h"
 #include "FakePlatform.h"
-#include "ModuleState.h"
-#include "Window1.h"
+#include "catalogue/BookModel.h"
+#include "state/ModuleState.h"
+#include "ui/main/BookTableView.h"
+#include "ui/main/Window1.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Any bytes read as a book list: decoding and parsing never fail, and a parsed list that is written and
 // read back gives the same books.
 
-#include "BookListFile.h"
+#include "catalogue/BookListFile.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // input is put behind a line of filler so that it straddles the boundary between two blocks of the file
 // reader (slow: each file is then a mebibyte).
 
-#include "BookListFile.h"
+#include "catalogue/BookListFile.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 // Any page body read as the update manifest: the tag extraction never fails and yields text that stands
 // between the two tags in the page, and the version comparison never fails and knows its own version.
 
-#include "Manifest.h"
-#include "ManifestTags.h"
-#include "VersionCompare.h"
+#include "update/Manifest.h"
+#include "update/ManifestTags.h"
+#include "update/VersionCompare.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Any settings file: the directive reader and the number reading of the window position never fail, and a
 // position written in the file's form reads back as the same four numbers.
 
-#include "Directives.h"
-#include "WindowPosition.h"
+#include "settings/Directives.h"
+#include "settings/WindowPosition.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -9,8 +9,6 @@ set(QUIREBOOK_APP_ID "example.quirebook.Quirebook")
 set(QUIREBOOK_APP_DIR "lib/quirebook")
 set(QUIREBOOK_ICON_SIZES 16 22 24 32 48 64 128 256)
 
-add_subdirectory(${PROJECT_SOURCE_DIR}/resources/icons ${CMAKE_BINARY_DIR}/resources/icons)
-
 install(TARGETS quirebook RUNTIME DESTINATION ${QUIREBOOK_APP_DIR}/bin)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/Shutter.wav DESTINATION ${QUIREBOOK_APP_DIR}/Resources)
 

@@ -1,11 +1,11 @@
-#include "App.h"
+#include "app/App.h"
 
-#include "BookTableView.h"
-#include "CommandRouting.h"
-#include "PrintBookList.h"
 #include "QuirebookIcon.h"
-#include "TerminationSignals.h"
-#include "Window1.h"
+#include "platform/TerminationSignals.h"
+#include "print/PrintBookList.h"
+#include "ui/main/BookTableView.h"
+#include "ui/main/Window1.h"
+#include "ui/menus/CommandRouting.h"
 
 #include <QSessionManager>
 #include <QTimer>

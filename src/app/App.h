@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandTable.h"
+#include "ui/menus/CommandTable.h"
 
 #include <QApplication>
 

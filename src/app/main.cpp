@@ -1,5 +1,5 @@
-#include "App.h"
-#include "ModuleState.h"
+#include "app/App.h"
+#include "state/ModuleState.h"
 
 #include <cstdio>
 #include <cstdlib>

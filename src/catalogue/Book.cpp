@@ -1,4 +1,4 @@
-#include "Book.h"
+#include "catalogue/Book.h"
 
 QString cellText(const QString& text)
 {

@@ -1,4 +1,4 @@
-#include "BookListFile.h"
+#include "catalogue/BookListFile.h"
 
 #include <QDateTime>
 #include <QDir>

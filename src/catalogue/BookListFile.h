@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Book.h"
+#include "catalogue/Book.h"
 
 #include <QByteArray>
 #include <QString>

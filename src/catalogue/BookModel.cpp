@@ -1,12 +1,6 @@
-#include "BookModel.h"
+#include "catalogue/BookModel.h"
 
-#include "SearchState.h"
-
-#include <QColor>
-
-namespace {
-const QColor highlightColour(174, 255, 149);
-}
+#include "catalogue/SearchState.h"
 
 BookModel::BookModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -51,7 +45,7 @@ QVariant BookModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::BackgroundRole:
         if (m_search && IsSearchMatch(*m_search, *this, index.row(), column)) {
-            return highlightColour;
+            return m_matchBackground;
         }
         return {};
     default:

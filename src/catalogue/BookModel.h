@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Book.h"
+#include "catalogue/Book.h"
 
 #include <QAbstractTableModel>
 #include <vector>
@@ -43,10 +43,12 @@ public:
         }
     }
 
-    // Cells that match this search get the highlight colour as their background.
+    // Cells that match this search get the view's highlight as their background.
     void setSearchState(const SearchState* state) { m_search = state; }
+    void setMatchBackground(const QVariant& background) { m_matchBackground = background; }
 
 private:
     std::vector<Book> m_books;
     const SearchState* m_search = nullptr;
+    QVariant m_matchBackground;
 };

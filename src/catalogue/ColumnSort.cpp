@@ -1,4 +1,4 @@
-#include "ColumnSort.h"
+#include "catalogue/ColumnSort.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "FileType.h"
+#include "catalogue/FileType.h"
 
 QString FileType::dialogFilter() const
 {

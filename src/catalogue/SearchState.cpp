@@ -1,6 +1,6 @@
-#include "SearchState.h"
+#include "catalogue/SearchState.h"
 
-#include "BookModel.h"
+#include "catalogue/BookModel.h"
 
 bool IsSearchMatch(const SearchState& state, const BookModel& model, int row, int column)
 {

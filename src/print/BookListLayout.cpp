@@ -1,6 +1,6 @@
-#include "BookListLayout.h"
+#include "print/BookListLayout.h"
 
-#include "Book.h"
+#include "catalogue/Book.h"
 
 namespace {
 constexpr double kWrapWidth = 500;

@@ -1,4 +1,4 @@
-#include "HelpPageLayout.h"
+#include "print/HelpPageLayout.h"
 
 namespace {
 constexpr double kMargin = 36;

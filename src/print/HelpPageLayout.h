@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrintOp.h"
+#include "print/PrintOp.h"
 
 // Page geometry of the printed help, from the printable width and height of a default page setup.
 struct HelpPageGeometry

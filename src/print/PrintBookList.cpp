@@ -1,9 +1,9 @@
-#include "PrintBookList.h"
+#include "print/PrintBookList.h"
 
-#include "BookModel.h"
-#include "Platform.h"
-#include "PrintPlayer.h"
-#include "ReportTimeStamp.h"
+#include "catalogue/BookModel.h"
+#include "platform/Platform.h"
+#include "print/PrintPlayer.h"
+#include "print/ReportTimeStamp.h"
 
 #include <QItemSelectionModel>
 #include <QPrinter>

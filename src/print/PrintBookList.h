@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BookListLayout.h"
+#include "print/BookListLayout.h"
 
 class BookModel;
 class QItemSelectionModel;

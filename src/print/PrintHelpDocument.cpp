@@ -1,7 +1,7 @@
-#include "PrintHelpDocument.h"
+#include "print/PrintHelpDocument.h"
 
-#include "PrintPlayer.h"
-#include "StyledTextPrinter.h"
+#include "print/PrintPlayer.h"
+#include "print/StyledTextPrinter.h"
 
 #include <QPageLayout>
 #include <QPrinter>

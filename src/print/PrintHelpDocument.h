@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HelpPageLayout.h"
+#include "print/HelpPageLayout.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "PrintPlayer.h"
+#include "print/PrintPlayer.h"
 
-#include "StyledTextPrinter.h"
+#include "print/StyledTextPrinter.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>

@@ -1,4 +1,4 @@
-#include "ReportTimeStamp.h"
+#include "print/ReportTimeStamp.h"
 
 QString reportTimeStamp(const QDateTime& now, const QLocale& locale)
 {

@@ -1,4 +1,4 @@
-#include "StyledTextPrinter.h"
+#include "print/StyledTextPrinter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "MakeScreenshot.h"
+#include "screenshot/MakeScreenshot.h"
 
-#include "ModuleState.h"
-#include "Platform.h"
-#include "ScreenCapture.h"
-#include "ShutterSound.h"
+#include "platform/Platform.h"
+#include "screenshot/ScreenCapture.h"
+#include "state/ModuleState.h"
+#include "state/ShutterSound.h"
 
 #include <QDir>
 #include <QFileInfo>

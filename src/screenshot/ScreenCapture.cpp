@@ -1,4 +1,4 @@
-#include "ScreenCapture.h"
+#include "screenshot/ScreenCapture.h"
 
 #include <QGuiApplication>
 #include <QImageWriter>

@@ -1,4 +1,4 @@
-#include "Directives.h"
+#include "settings/Directives.h"
 
 #include <QFile>
 

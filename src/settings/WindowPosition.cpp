@@ -1,4 +1,4 @@
-#include "WindowPosition.h"
+#include "settings/WindowPosition.h"
 
 #include <QSaveFile>
 #include <cmath>

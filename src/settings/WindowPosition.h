@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Directives.h"
+#include "settings/Directives.h"
 
 #include <QtGlobal>
 

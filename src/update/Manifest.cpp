@@ -1,6 +1,6 @@
-#include "Manifest.h"
+#include "update/Manifest.h"
 
-#include "ManifestTags.h"
+#include "update/ManifestTags.h"
 
 Manifest readManifest(const QString& content)
 {

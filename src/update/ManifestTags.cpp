@@ -1,4 +1,4 @@
-#include "ManifestTags.h"
+#include "update/ManifestTags.h"
 
 QString startTag(const QString& name)
 {

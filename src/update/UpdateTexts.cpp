@@ -1,4 +1,4 @@
-#include "UpdateTexts.h"
+#include "update/UpdateTexts.h"
 
 QString upgradeMessage(const QString& version, const QString& shortVersion, bool free)
 {

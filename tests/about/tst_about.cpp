@@ -1,8 +1,8 @@
-#include "AboutBox.h"
 #include "BuildConfig.h"
-#include "ModuleState.h"
-#include "SingleWindow.h"
+#include "state/ModuleState.h"
 #include "support/FakePlatform.h"
+#include "ui/windows/AboutBox.h"
+#include "ui/windows/SingleWindow.h"
 
 #include <QLabel>
 #include <QPushButton>

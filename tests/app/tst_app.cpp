@@ -1,9 +1,9 @@
-#include "App.h"
 #include "FakePlatform.h"
-#include "ModuleState.h"
-#include "ShutterSound.h"
-#include "SingleWindow.h"
-#include "Window1.h"
+#include "app/App.h"
+#include "state/ModuleState.h"
+#include "state/ShutterSound.h"
+#include "ui/main/Window1.h"
+#include "ui/windows/SingleWindow.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "BookListFile.h"
-#include "BookModel.h"
-#include "SearchState.h"
+#include "catalogue/BookListFile.h"
+#include "catalogue/BookModel.h"
+#include "catalogue/SearchState.h"
 
 #include <QAbstractItemModelTester>
 #include <QColor>
@@ -112,6 +112,7 @@ private slots:
         BookModel model;
         SearchState search{text, active};
         model.setSearchState(&search);
+        model.setMatchBackground(QColor(174, 255, 149));
         model.setBooks({book("Boston Stories", "Adams", "boston", "ton boston"),
                         book("Other", "Hilton, Ann", "tone", "tons")});
         const int columns[] = {TitleColumn, AuthorsColumn, MediumColumn, GistColumn};

@@ -1,9 +1,9 @@
 #include "FakePlatform.h"
-#include "Help.h"
 #include "HelpExpectations.h"
-#include "HelpPrint.h"
-#include "HelpText.h"
-#include "SingleWindow.h"
+#include "ui/windows/Help.h"
+#include "ui/windows/HelpPrint.h"
+#include "ui/windows/HelpText.h"
+#include "ui/windows/SingleWindow.h"
 
 #include <QApplication>
 #include <QMenuBar>

@@ -1,11 +1,11 @@
 #include "FakePlatform.h"
-#include "Help.h"
-#include "HelpPrint.h"
-#include "HelpText.h"
-#include "PrintHelpDocument.h"
-#include "SingleWindow.h"
-#include "StyledTextPrinter.h"
 #include "print/PdfChecks.h"
+#include "print/PrintHelpDocument.h"
+#include "print/StyledTextPrinter.h"
+#include "ui/windows/Help.h"
+#include "ui/windows/HelpPrint.h"
+#include "ui/windows/HelpText.h"
+#include "ui/windows/SingleWindow.h"
 
 #include <QApplication>
 #include <QImage>

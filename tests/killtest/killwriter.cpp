@@ -5,7 +5,7 @@
 //   killwriter check FOLDER   exit 0 when the list file is whole (A or B) and nothing else lies there
 //                             but leftovers of an interrupted save; prints what it found
 
-#include "BookListFile.h"
+#include "catalogue/BookListFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

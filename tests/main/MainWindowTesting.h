@@ -3,11 +3,11 @@
 // Helpers shared by the main window's tests: a private home folder, the window's files, its controls
 // by name, clicks on cells and the button flags as one readable text.
 
-#include "BookModel.h"
-#include "BookTableView.h"
 #include "FakePlatform.h"
-#include "ModuleState.h"
-#include "Window1.h"
+#include "catalogue/BookModel.h"
+#include "state/ModuleState.h"
+#include "ui/main/BookTableView.h"
+#include "ui/main/Window1.h"
 
 #include <QApplication>
 #include <QDir>

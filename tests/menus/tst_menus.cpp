@@ -1,6 +1,6 @@
-#include "CommandRouting.h"
-#include "CommandTable.h"
-#include "MenuBars.h"
+#include "ui/menus/CommandRouting.h"
+#include "ui/menus/CommandTable.h"
+#include "ui/menus/MenuBars.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,9 +1,9 @@
-#include "BookModel.h"
 #include "FakePlatform.h"
 #include "PdfChecks.h"
-#include "PrintBookList.h"
-#include "PrintPlayer.h"
-#include "ReportTimeStamp.h"
+#include "catalogue/BookModel.h"
+#include "print/PrintBookList.h"
+#include "print/PrintPlayer.h"
+#include "print/ReportTimeStamp.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>

@@ -1,7 +1,7 @@
-#include "Book.h"
-#include "BookListLayout.h"
-#include "HelpPageLayout.h"
-#include "ReportTimeStamp.h"
+#include "catalogue/Book.h"
+#include "print/BookListLayout.h"
+#include "print/HelpPageLayout.h"
+#include "print/ReportTimeStamp.h"
 
 #include <QTest>
 

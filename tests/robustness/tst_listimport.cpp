@@ -2,7 +2,7 @@
 // again: text in any of the accepted encodings and line ends keeps its books, and a file that is not
 // text is refused without books.
 
-#include "BookListFile.h"
+#include "catalogue/BookListFile.h"
 
 #include <QFile>
 #include <QStringEncoder>

@@ -1,6 +1,6 @@
 // SIGTERM and SIGHUP become terminationRequested() in the event loop, never inside the handler.
 
-#include "TerminationSignals.h"
+#include "platform/TerminationSignals.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -2,13 +2,13 @@
 // middle of a command with a box up: the window goes, the settings and the catalogue are written, and
 // the list file holds what the table holds when it is all over.
 
-#include "App.h"
-#include "BookListFile.h"
-#include "BookModel.h"
-#include "BookTableView.h"
 #include "FakePlatform.h"
-#include "ModuleState.h"
-#include "Window1.h"
+#include "app/App.h"
+#include "catalogue/BookListFile.h"
+#include "catalogue/BookModel.h"
+#include "state/ModuleState.h"
+#include "ui/main/BookTableView.h"
+#include "ui/main/Window1.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "MakeScreenshot.h"
-#include "ModuleState.h"
-#include "ScreenCapture.h"
-#include "ShutterSound.h"
+#include "screenshot/MakeScreenshot.h"
+#include "screenshot/ScreenCapture.h"
+#include "state/ModuleState.h"
+#include "state/ShutterSound.h"
 #include "support/FakePlatform.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "WindowPosition.h"
+#include "settings/WindowPosition.h"
 
 #include <QFile>
 #include <QTemporaryDir>

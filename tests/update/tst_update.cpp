@@ -1,7 +1,7 @@
-#include "Manifest.h"
-#include "ManifestTags.h"
-#include "UpdateTexts.h"
-#include "VersionCompare.h"
+#include "update/Manifest.h"
+#include "update/ManifestTags.h"
+#include "update/UpdateTexts.h"
+#include "update/VersionCompare.h"
 
 #include <QTest>
 

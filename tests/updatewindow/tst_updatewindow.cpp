@@ -1,10 +1,10 @@
 #include "BuildConfig.h"
 #include "LocalHttpServer.h"
-#include "ModuleState.h"
-#include "SingleWindow.h"
-#include "selfTest.h"
+#include "state/ModuleState.h"
 #include "support/FakePlatform.h"
-#include "updateWindow.h"
+#include "ui/windows/SingleWindow.h"
+#include "ui/windows/selfTest.h"
+#include "ui/windows/updateWindow.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "BookTableView.h"
+#include "ui/main/BookTableView.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>

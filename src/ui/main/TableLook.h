@@ -9,6 +9,8 @@
 // Gist.
 inline const QList<int> normalColumnPercentages{40, 40, 16, 4, 0, 0};
 inline const QList<int> gistColumnPercentages{40, 0, 0, 0, 0, 60};
+// Background of the Title and Author(s) cells that match the search.
+inline const QColor matchedCellColour(174, 255, 149);
 
 inline void setLabelColour(QLabel* label, const QColor& colour)
 {

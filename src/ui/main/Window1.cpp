@@ -1,15 +1,15 @@
-#include "Window1.h"
+#include "ui/main/Window1.h"
 
-#include "BookListFile.h"
-#include "BookModel.h"
-#include "BookTableView.h"
-#include "ClickArea.h"
-#include "MenuBars.h"
-#include "ModuleState.h"
-#include "Platform.h"
-#include "SingleWindow.h"
-#include "TableLook.h"
-#include "WindowPosition.h"
+#include "catalogue/BookListFile.h"
+#include "catalogue/BookModel.h"
+#include "platform/Platform.h"
+#include "settings/WindowPosition.h"
+#include "state/ModuleState.h"
+#include "ui/main/BookTableView.h"
+#include "ui/main/ClickArea.h"
+#include "ui/main/TableLook.h"
+#include "ui/menus/MenuBars.h"
+#include "ui/windows/SingleWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -54,6 +54,7 @@ Window1::Window1(QWidget* parent) : QMainWindow(parent)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     m_model = new BookModel(this);
     m_model->setSearchState(&moduleState().search);
+    m_model->setMatchBackground(matchedCellColour);
     setMenuBar(buildMenuBar1(this));
     buildControls();
     setTabOrder();

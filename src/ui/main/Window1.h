@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ColumnSort.h"
-#include "CommandTable.h"
+#include "catalogue/ColumnSort.h"
+#include "ui/menus/CommandTable.h"
 
 #include <QMainWindow>
 #include <functional>

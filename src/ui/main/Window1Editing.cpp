@@ -1,12 +1,12 @@
 // Row selection and editing, sorting, search and the Gist view of the main window.
-#include "Window1.h"
+#include "ui/main/Window1.h"
 
-#include "BookModel.h"
-#include "BookTableView.h"
-#include "ClickArea.h"
-#include "ModuleState.h"
-#include "Platform.h"
-#include "TableLook.h"
+#include "catalogue/BookModel.h"
+#include "platform/Platform.h"
+#include "state/ModuleState.h"
+#include "ui/main/BookTableView.h"
+#include "ui/main/ClickArea.h"
+#include "ui/main/TableLook.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,16 +1,16 @@
 // The main window's book list file, import and export, and the commands that open other windows.
-#include "Window1.h"
+#include "ui/main/Window1.h"
 
-#include "AboutBox.h"
-#include "BookListFile.h"
-#include "BookModel.h"
-#include "BookTableView.h"
-#include "HelpPrint.h"
-#include "MakeScreenshot.h"
-#include "ModuleState.h"
-#include "Platform.h"
-#include "PrintBookList.h"
-#include "selfTest.h"
+#include "catalogue/BookListFile.h"
+#include "catalogue/BookModel.h"
+#include "platform/Platform.h"
+#include "print/PrintBookList.h"
+#include "screenshot/MakeScreenshot.h"
+#include "state/ModuleState.h"
+#include "ui/main/BookTableView.h"
+#include "ui/windows/AboutBox.h"
+#include "ui/windows/HelpPrint.h"
+#include "ui/windows/selfTest.h"
 
 #include <QDir>
 #include <QFileInfo>

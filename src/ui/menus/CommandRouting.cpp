@@ -1,4 +1,4 @@
-#include "CommandRouting.h"
+#include "ui/menus/CommandRouting.h"
 
 #include <QApplication>
 #include <QWidget>

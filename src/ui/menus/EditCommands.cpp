@@ -1,4 +1,4 @@
-#include "EditCommands.h"
+#include "ui/menus/EditCommands.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

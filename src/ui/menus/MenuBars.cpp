@@ -1,7 +1,7 @@
-#include "MenuBars.h"
+#include "ui/menus/MenuBars.h"
 
-#include "MenuCommands.h"
-#include "MenuEnabling.h"
+#include "ui/menus/MenuCommands.h"
+#include "ui/menus/MenuEnabling.h"
 
 #include <QAction>
 #include <QKeySequence>

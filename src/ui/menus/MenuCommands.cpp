@@ -1,7 +1,7 @@
-#include "MenuCommands.h"
+#include "ui/menus/MenuCommands.h"
 
-#include "CommandRouting.h"
-#include "EditCommands.h"
+#include "ui/menus/CommandRouting.h"
+#include "ui/menus/EditCommands.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
-#include "MenuEnabling.h"
+#include "ui/menus/MenuEnabling.h"
 
-#include "MenuBars.h"
-#include "MenuCommands.h"
+#include "ui/menus/MenuBars.h"
+#include "ui/menus/MenuCommands.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "AboutBox.h"
+#include "ui/windows/AboutBox.h"
 
 #include "BuildConfig.h"
-#include "ModuleState.h"
-#include "Platform.h"
-#include "SingleWindow.h"
+#include "platform/Platform.h"
+#include "state/ModuleState.h"
+#include "ui/windows/SingleWindow.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,9 +1,9 @@
-#include "Help.h"
+#include "ui/windows/Help.h"
 
-#include "HelpPrint.h"
-#include "HelpText.h"
-#include "MenuBars.h"
-#include "Platform.h"
+#include "platform/Platform.h"
+#include "ui/menus/MenuBars.h"
+#include "ui/windows/HelpPrint.h"
+#include "ui/windows/HelpText.h"
 
 #include <QLayout>
 #include <QPushButton>

@@ -1,10 +1,10 @@
-#include "HelpPrint.h"
+#include "ui/windows/HelpPrint.h"
 
-#include "Help.h"
-#include "Platform.h"
-#include "PrintHelpDocument.h"
-#include "ReportTimeStamp.h"
-#include "SingleWindow.h"
+#include "platform/Platform.h"
+#include "print/PrintHelpDocument.h"
+#include "print/ReportTimeStamp.h"
+#include "ui/windows/Help.h"
+#include "ui/windows/SingleWindow.h"
 
 #include <QApplication>
 #include <QPrinter>

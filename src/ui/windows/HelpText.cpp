@@ -1,4 +1,4 @@
-#include "HelpText.h"
+#include "ui/windows/HelpText.h"
 
 #include <QFile>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "selfTest.h"
+#include "ui/windows/selfTest.h"
 
-#include "ModuleState.h"
-#include "SingleWindow.h"
-#include "updateWindow.h"
+#include "state/ModuleState.h"
+#include "ui/windows/SingleWindow.h"
+#include "ui/windows/updateWindow.h"
 
 #include <QLabel>
 #include <QPushButton>

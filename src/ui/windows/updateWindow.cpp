@@ -1,13 +1,13 @@
-#include "updateWindow.h"
+#include "ui/windows/updateWindow.h"
 
 #include "BuildConfig.h"
-#include "Manifest.h"
-#include "ModuleState.h"
-#include "Platform.h"
-#include "SingleWindow.h"
-#include "UpdateTexts.h"
-#include "VersionCompare.h"
-#include "selfTest.h"
+#include "platform/Platform.h"
+#include "state/ModuleState.h"
+#include "ui/windows/SingleWindow.h"
+#include "ui/windows/selfTest.h"
+#include "update/Manifest.h"
+#include "update/UpdateTexts.h"
+#include "update/VersionCompare.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "ModuleState.h"
+#include "state/ModuleState.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AppVersion.h"
-#include "ColumnSort.h"
-#include "Directives.h"
-#include "FileType.h"
-#include "SearchState.h"
+#include "catalogue/ColumnSort.h"
+#include "catalogue/FileType.h"
+#include "catalogue/SearchState.h"
+#include "settings/Directives.h"
+#include "state/AppVersion.h"
 
 #include <QList>
 #include <QString>

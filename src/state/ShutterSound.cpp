@@ -1,4 +1,4 @@
-#include "ShutterSound.h"
+#include "state/ShutterSound.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>
