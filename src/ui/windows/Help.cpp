@@ -1,14 +1,40 @@
 #include "ui/windows/Help.h"
 
 #include "platform/Platform.h"
+#include "spelling/SpellChecker.h"
+#include "state/ModuleState.h"
 #include "ui/menus/MenuBars.h"
 #include "ui/windows/HelpPrint.h"
 #include "ui/windows/HelpText.h"
+#include "ui/windows/SpellContextMenu.h"
+#include "ui/windows/SpellHighlighter.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QScreen>
 
 #include <QLayout>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextEdit>
+
+namespace {
+QStringList& dictionaryFolders()
+{
+    static QStringList folders;
+    return folders;
+}
+} // namespace
+
+void Help::setDictionaryFolders(const QStringList& folders)
+{
+    dictionaryFolders() = folders;
+}
+
+QString Help::personalWordListPath()
+{
+    return QDir(preferencesFolder()).filePath(QStringLiteral("quirebookwords.txt"));
+}
 
 Help::Help(QWidget* parent)
     : QMainWindow(parent,
@@ -52,6 +78,38 @@ Help::Help(QWidget* parent)
     m_commands.add(QStringLiteral("FilePrintHelp"), [this] { return _FilePrintHelp_Action(); });
 
     TextArea1_Open();
+
+    const QStringList folders =
+        dictionaryFolders().isEmpty() ? systemDictionaryFolders() : dictionaryFolders();
+    m_spellChecker =
+        std::make_unique<SpellChecker>(QLocale::system().name(), folders, personalWordListPath());
+    m_spellHighlighter = new SpellHighlighter(m_textArea->document(), *m_spellChecker);
+    new SpellContextMenu(m_textArea, *m_spellChecker, *m_spellHighlighter);
+}
+
+// The highlighter and the menu hold on to the checker: they go with the text area, before it.
+Help::~Help()
+{
+    delete m_textArea;
+}
+
+void Help::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_placed || !screen()) {
+        return;
+    }
+    m_placed = true;
+    // Wherever the platform put it, the whole window, frame included, stays on the screen.
+    const QRect available = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int left =
+        qBound(available.left(), frame.left(), qMax(available.left(), available.right() - frame.width() + 1));
+    const int top =
+        qBound(available.top(), frame.top(), qMax(available.top(), available.bottom() - frame.height() + 1));
+    if (left != frame.left() || top != frame.top()) {
+        move(left, top);
+    }
 }
 
 void Help::TextArea1_Open()
