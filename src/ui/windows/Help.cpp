@@ -96,11 +96,27 @@ Help::~Help()
 void Help::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (m_placed || !screen()) {
+    if (!m_shownFor.isValid()) {
+        m_shownFor.start();
+        keepOnScreen();
+    }
+}
+
+void Help::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // The window manager may place the window only after it is shown; where the user drags it later
+    // is the user's choice.
+    if (m_shownFor.isValid() && m_shownFor.elapsed() < 1000) {
+        keepOnScreen();
+    }
+}
+
+void Help::keepOnScreen()
+{
+    if (!screen()) {
         return;
     }
-    m_placed = true;
-    // Wherever the platform put it, the whole window, frame included, stays on the screen.
     const QRect available = screen()->availableGeometry();
     const QRect frame = frameGeometry();
     const int left =

@@ -2,6 +2,7 @@
 
 #include "ui/menus/CommandTable.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -40,6 +41,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     QTextEdit* m_textArea;
@@ -47,5 +49,7 @@ private:
     CommandTable m_commands;
     std::unique_ptr<SpellChecker> m_spellChecker;
     SpellHighlighter* m_spellHighlighter = nullptr;
-    bool m_placed = false;
+    // Keeps the whole window, frame included, on its screen wherever it was first put.
+    void keepOnScreen();
+    QElapsedTimer m_shownFor;
 };
