@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QWindow>
 
 namespace {
 QStringList& dictionaryFolders()
@@ -96,20 +97,23 @@ Help::~Help()
 void Help::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!m_shownFor.isValid()) {
-        m_shownFor.start();
+    if (!m_keptOnScreen) {
+        m_keptOnScreen = true;
         keepOnScreen();
+        // A window manager places the window and puts its frame around it before the first expose.
+        if (QWindow* window = windowHandle()) {
+            window->installEventFilter(this);
+        }
     }
 }
 
-void Help::moveEvent(QMoveEvent* event)
+bool Help::eventFilter(QObject* watched, QEvent* event)
 {
-    QMainWindow::moveEvent(event);
-    // The window manager may place the window only after it is shown; where the user drags it later
-    // is the user's choice.
-    if (m_shownFor.isValid() && m_shownFor.elapsed() < 1000) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
         keepOnScreen();
     }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Help::keepOnScreen()

@@ -2,7 +2,6 @@
 
 #include "ui/menus/CommandTable.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -41,7 +40,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QTextEdit* m_textArea;
@@ -51,5 +50,5 @@ private:
     SpellHighlighter* m_spellHighlighter = nullptr;
     // Keeps the whole window, frame included, on its screen wherever it was first put.
     void keepOnScreen();
-    QElapsedTimer m_shownFor;
+    bool m_keptOnScreen = false;
 };
