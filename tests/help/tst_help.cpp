@@ -352,6 +352,7 @@ void TestHelp::opensFullyOnScreen_data()
     QTest::newRow("bottom below the screen") << QPoint(-500, -100);
     QTest::newRow("right edge beyond the screen") << QPoint(-50, -450);
     QTest::newRow("both") << QPoint(-10, -10);
+    QTest::newRow("placed by nobody") << QPoint();
 }
 
 void TestHelp::opensFullyOnScreen()
@@ -359,7 +360,9 @@ void TestHelp::opensFullyOnScreen()
     QFETCH(QPoint, offset);
     Help help;
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    help.move(available.bottomRight() + offset);
+    if (!offset.isNull()) {
+        help.move(available.bottomRight() + offset);
+    }
     help.show();
     QVERIFY(QTest::qWaitForWindowExposed(&help));
     QTRY_VERIFY2(available.contains(help.frameGeometry()),

@@ -97,13 +97,27 @@ Help::~Help()
 void Help::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!m_keptOnScreen) {
-        m_keptOnScreen = true;
+    if (!m_shownFor.isValid()) {
+        m_shownFor.start();
+        // Left to itself a window manager may put the window partly below the screen, and tell Qt a
+        // position that is not where it is: a window nobody placed starts in the middle of its screen.
+        if (!testAttribute(Qt::WA_Moved) && screen()) {
+            move(screen()->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+        }
         keepOnScreen();
-        // A window manager places the window and puts its frame around it before the first expose.
         if (QWindow* window = windowHandle()) {
             window->installEventFilter(this);
         }
+    }
+}
+
+// A window manager places the new window and frames it after it is shown: its first moves and its
+// first expose are checked too. Where the user drags it later is the user's choice.
+void Help::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (m_shownFor.isValid() && m_shownFor.elapsed() < 1000) {
+        keepOnScreen();
     }
 }
 

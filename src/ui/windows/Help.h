@@ -2,6 +2,7 @@
 
 #include "ui/menus/CommandTable.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -40,6 +41,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -50,5 +52,5 @@ private:
     SpellHighlighter* m_spellHighlighter = nullptr;
     // Keeps the whole window, frame included, on its screen wherever it was first put.
     void keepOnScreen();
-    bool m_keptOnScreen = false;
+    QElapsedTimer m_shownFor;
 };
