@@ -257,6 +257,10 @@ void TestUpdateWindow::pageOutcome_data()
         << Outcome::Prompt << offer("1.3.0", freeTail) << QStringLiteral("Schnellere Suche \u2013 neu");
     QTest::newRow("error page is read") << LocalHttpServer::response(manifest("1.2.0"), "404 Not Found")
                                         << v120 << Outcome::Current << QString() << QString();
+    QTest::newRow("authentication page is read")
+        << LocalHttpServer::response(manifest("1.2.0"), "401 Unauthorized",
+                                     "WWW-Authenticate: Basic realm=\"updates\"\r\n")
+        << v120 << Outcome::Current << QString() << QString();
     QTest::newRow("server error page is read")
         << LocalHttpServer::response(manifest("1.5.0"), "500 Internal Server Error") << v120
         << Outcome::Prompt << offer("1.5.0", freeTail) << "Better.";
