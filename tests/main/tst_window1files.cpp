@@ -467,15 +467,16 @@ void tst_Window1Files::folderNotWritable()
     QVERIFY(m_window);
     QCOMPARE(m_window->model().rowCount(), 2);
 
-    // A home below a regular file: no folder can be made there, not even by the superuser.
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(writeBytes(dir.filePath("plain file"), "not a folder"));
-    const QByteArray home = qgetenv("HOME");
-    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
-    qputenv("HOME", QFile::encodeName(dir.filePath("plain file/home")));
-    const QString listPath = bookListPath();
-    QVERIFY(listPath.startsWith(dir.filePath("plain file/home")));
+    // The preferences folder turned into a regular file: nothing can be written there, not even by the
+    // superuser.
+    const QString listPath = catalogueFile().path();
+    const QString folder = QFileInfo(listPath).absolutePath();
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(writeBytes(folder, "not a folder"));
+    const auto restoreFolder = qScopeGuard([&] {
+        QFile::remove(folder);
+        QDir().mkpath(folder);
+    });
 
     QVERIFY(!m_window->SaveList());
     QCOMPARE(m_fake->messages.size(), 1);
