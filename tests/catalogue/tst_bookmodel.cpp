@@ -1,5 +1,6 @@
 #include "catalogue/BookListFile.h"
 #include "catalogue/BookModel.h"
+#include "catalogue/ListLineCodec.h"
 #include "catalogue/SearchState.h"
 
 #include <QAbstractItemModelTester>
@@ -135,6 +136,24 @@ private slots:
         model.setData(model.index(0, AuthorsColumn), QStringLiteral("Jones, Bo"));
         QCOMPARE(model.book(0).authors, QStringLiteral("Jones, Bo"));
         QCOMPARE(model.book(1).authors, QStringLiteral("Smith, Ann"));
+    }
+
+    void aHugeCellIsShownFromItsStartAndKeptWhole()
+    {
+        // Painting megabytes of one cell froze the window; the cell itself must stay whole for edits and
+        // saves.
+        const QString huge(5 << 20, u'w');
+        BookModel model;
+        model.setBooks({book(huge, QStringLiteral("Author"), QStringLiteral("Paperback"), huge)});
+        for (const int column : {TitleColumn, GistColumn}) {
+            const QString shown = model.index(0, column).data(Qt::DisplayRole).toString();
+            QVERIFY(shown.size() >= 1000);
+            QVERIFY(shown.size() < 10000);
+            QVERIFY(huge.startsWith(shown));
+            QCOMPARE(model.index(0, column).data(Qt::EditRole).toString(), huge);
+        }
+        QCOMPARE(model.index(0, AuthorsColumn).data(Qt::DisplayRole).toString(), QStringLiteral("Author"));
+        QCOMPARE(model.book(0).title, huge);
     }
 
     void sortRewriteIsOneSignal()

@@ -182,23 +182,17 @@ def private_environment(home):
     return env
 
 
-def outer(args):
+def run_outer(script, inner_args, keep_home=""):
+    """Runs script --inner INNER_ARGS under xvfb-run in a private home, and returns its exit code."""
     for tool in ("xvfb-run", "xdotool", "openbox"):
         if shutil.which(tool) is None:
             print("SKIP: %s is not installed" % tool)
             return SKIP
-    if not os.access(args.program, os.X_OK):
-        print("FAIL: %s is not an executable program" % args.program)
-        return 1
-    home = args.keep_home or tempfile.mkdtemp(prefix="quirebook-e2e-")
+    home = keep_home or tempfile.mkdtemp(prefix="quirebook-e2e-")
     os.makedirs(home, exist_ok=True)
     try:
-        command = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__),
-                   "--inner", os.path.abspath(args.program)]
-        if args.screenshot:
-            command.append("--screenshot")
-        if args.wrap:
-            command += ["--wrap", args.wrap]
+        command = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, script, "--inner"]
+        command += inner_args
         env = private_environment(home)
         started = os.path.join(home, ".e2e-started")
         # Two servers started at once by "xvfb-run -a" can pick the same display, and one then fails
@@ -213,8 +207,20 @@ def outer(args):
                 sys.stdout.write("--- program output ---\n" + f.read())
         return result.returncode
     finally:
-        if not args.keep_home:
+        if not keep_home:
             shutil.rmtree(home, ignore_errors=True)
+
+
+def outer(args):
+    if not os.access(args.program, os.X_OK):
+        print("FAIL: %s is not an executable program" % args.program)
+        return 1
+    inner_args = [os.path.abspath(args.program)]
+    if args.screenshot:
+        inner_args.append("--screenshot")
+    if args.wrap:
+        inner_args += ["--wrap", args.wrap]
+    return run_outer(os.path.abspath(__file__), inner_args, args.keep_home)
 
 
 def main():

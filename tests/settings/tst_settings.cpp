@@ -50,6 +50,23 @@ private slots:
         QTest::newRow("reading stops after the block")
             << QByteArray("#Window1Position 1,2,3,4\n\n#Window1Position 9,9,9,9\n")
             << WindowPosition{1, 2, 3, 4};
+        // The file is read a block of 64 KiB at a time; lines and their ends may span blocks.
+        QTest::newRow("CR line ends")
+            << QByteArray("'c\r#Other x\r#Window1Position 1,2,3,4\r") << WindowPosition{1, 2, 3, 4};
+        QTest::newRow("no final line end")
+            << QByteArray("'c\n#Window1Position 1,2,3,4") << WindowPosition{1, 2, 3, 4};
+        QTest::newRow("CR LF across two blocks")
+            << "'" + QByteArray(65534, 'c') + "\r\n#Window1Position 1,2,3,4\n"
+            << WindowPosition{1, 2, 3, 4};
+        QTest::newRow("CR alone at a block's end")
+            << "'" + QByteArray(65534, 'c') + "\r#Window1Position 1,2,3,4\n"
+            << WindowPosition{1, 2, 3, 4};
+        QTest::newRow("empty line after a block's end CR")
+            << "'" + QByteArray(65534, 'c') + "\r\r#Window1Position 1,2,3,4\n"
+            << WindowPosition{};
+        QTest::newRow("a comment of 300 KiB")
+            << "'" + QByteArray(300 << 10, 'c') + "\n#Window1Position 5,6,7,8\n"
+            << WindowPosition{5, 6, 7, 8};
     }
     void readsWindowPosition()
     {
@@ -75,6 +92,26 @@ private slots:
         QCOMPARE(directives.at(0), directiveClass{});
         QCOMPARE(directives.at(1).name, QStringLiteral("window1position"));
         QCOMPARE(directives.at(1).text, QStringLiteral(" 1,2 x"));
+    }
+
+    void aHugeBlockIsNotHeldWhole()
+    {
+        // Ten times more directive lines than a settings file may have: those after the limit are not read,
+        // as if the block ended there, so such a file cannot take the memory of a directive a line.
+        QByteArray content;
+        for (int i = 0; i < 70000; ++i) {
+            content += "#x y\n";
+        }
+        content += "#Window1Position 1,2,3,4\n";
+        QList<directiveClass> directives{directiveClass{}};
+        QCOMPARE(LoadWindowPosition(write(content), directives), WindowPosition{});
+        QCOMPARE(directives.size(), 1 + 65536);
+        QCOMPARE(directives.last(), (directiveClass{QStringLiteral("x"), QStringLiteral("y")}));
+
+        // The reader of text in memory keeps the same limit.
+        QList<directiveClass> fromText{directiveClass{}};
+        readDirectiveLines(QString::fromLatin1(content), fromText);
+        QCOMPARE(fromText, directives);
     }
 
     void numbersThatAreNotPlainIntegers_data()
