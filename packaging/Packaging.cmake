@@ -56,4 +56,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Opening the web site and the mail address goes through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# Spell checking in the help window: the engine and the dictionary it falls back on.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libhunspell-1.7-0, hunspell-en-us")
 include(CPack)

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 build_packages=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev libbenchmark-dev
-    fonts-dejavu-core)
+    fonts-dejavu-core libhunspell-dev hunspell-en-us)
 test_packages=(xvfb xauth poppler-utils python3 xdotool openbox desktop-file-utils appstream)
 bench_packages=(hyperfine) # optional: bench/compare.sh times with it when present
 package_packages=(dpkg-dev debootstrap)

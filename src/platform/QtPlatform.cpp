@@ -3,12 +3,16 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 QtPlatform& qtPlatform()
@@ -17,6 +21,37 @@ QtPlatform& qtPlatform()
     return instance;
 }
 Platform* installed = nullptr;
+
+// The box's explanation comes from the network: plain text, and in a scrolling area no taller than half
+// the screen, so that a long one keeps the buttons on the screen.
+void showExplanationScrolling(QMessageBox& box, const QString& text)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid || text.isEmpty()) {
+        box.setInformativeText(text);
+        return;
+    }
+    auto* label = new QLabel;
+    label->setObjectName(QStringLiteral("UpgradeDescription"));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    constexpr int width = 420;
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("UpgradeDescriptionArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(label);
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    const int limit = screen ? screen->availableGeometry().height() / 2 : 400;
+    scroll->setMinimumWidth(width + scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setMinimumHeight(qMin(label->heightForWidth(width), limit));
+    // Beside the icon and under the message, where the box puts its own explanation.
+    grid->addWidget(scroll, 1, 1, 1, 1);
+}
 } // namespace
 
 Platform& platform()
@@ -32,6 +67,7 @@ void setPlatform(Platform* p)
 void QtPlatform::message(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -46,12 +82,14 @@ bool QtPlatform::confirm(QWidget* parent, const QString& text)
 Platform::UpgradeChoice QtPlatform::askUpgrade(QWidget* parent, const UpgradePrompt& prompt)
 {
     QMessageBox box(QMessageBox::Question, prompt.title, prompt.message, QMessageBox::NoButton, parent);
-    box.setInformativeText(prompt.informative);
+    // The version in the message comes from the network too.
+    box.setTextFormat(Qt::PlainText);
     QPushButton* download = box.addButton(QMessageBox::Ok);
     QPushButton* cancel = box.addButton(QMessageBox::Cancel);
     QPushButton* website = box.addButton(prompt.alternateCaption, QMessageBox::ActionRole);
     box.setDefaultButton(download);
     box.setEscapeButton(cancel);
+    showExplanationScrolling(box, prompt.informative);
     box.exec();
     if (box.clickedButton() == download) {
         return UpgradeChoice::Download;
@@ -78,7 +116,9 @@ bool QtPlatform::quitAfterFailedSave(QWidget* parent, const QString& text)
 QString QtPlatform::openFileName(QWidget* parent, const QString& prompt, const QString& acceptCaption,
                                  const QString& startFolder)
 {
-    QFileDialog dialog(parent, prompt, startFolder);
+    QFileDialog dialog(parent, prompt);
+    // Given to the constructor, a folder that does not exist would be typed into the name field.
+    dialog.setDirectory(startFolder);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setLabelText(QFileDialog::Accept, acceptCaption);

@@ -1,6 +1,7 @@
 #include "state/ModuleState.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 ModuleState& moduleState()
@@ -48,7 +49,9 @@ CatalogueFile& catalogueFile()
 
 QString documentsFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // The file dialogs start here: without a Documents folder they start at home.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 QString desktopFolder()

@@ -6,6 +6,8 @@
 QString upgradeMessage(const QString& version, const QString& shortVersion, bool free);
 // The message for a failed fetch, ending "(Code: N)".
 QString communicationErrorMessage(int code);
+// The code of that message for a page without a CurrentVersion value (an error page, say): no manifest.
+inline constexpr int missingVersionCode = 900;
 
 inline const char* const upgradeTitle = "New version available!";
 inline const char* const goToWebsiteCaption = "Go to Website";

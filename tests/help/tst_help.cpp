@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -88,6 +89,8 @@ private slots:
 
     void selectionIsHiddenWithoutFocus();
     void windowHasItsFixedLayout();
+    void opensFullyOnScreen_data();
+    void opensFullyOnScreen();
     void showingTwiceKeepsOneWindow();
     void closingLosesTheTyping();
     void printCommandIsTheWindowsOnlyHandler();
@@ -340,6 +343,34 @@ void TestHelp::windowHasItsFixedLayout()
 
     QCOMPARE(nextTabStop(help), area);
     QCOMPARE(nextTabStop(area), button);
+}
+
+void TestHelp::opensFullyOnScreen_data()
+{
+    QTest::addColumn<QPoint>("offset");
+    // Where the window was put, from the bottom right corner of the screen.
+    QTest::newRow("bottom below the screen") << QPoint(-500, -100);
+    QTest::newRow("right edge beyond the screen") << QPoint(-50, -450);
+    QTest::newRow("both") << QPoint(-10, -10);
+    QTest::newRow("placed by nobody") << QPoint();
+}
+
+void TestHelp::opensFullyOnScreen()
+{
+    QFETCH(QPoint, offset);
+    Help help;
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    if (!offset.isNull()) {
+        help.move(available.bottomRight() + offset);
+    }
+    help.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&help));
+    QTRY_VERIFY2(available.contains(help.frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(help.frameGeometry().x())
+                                .arg(help.frameGeometry().y())
+                                .arg(help.frameGeometry().width())
+                                .arg(help.frameGeometry().height())));
 }
 
 void TestHelp::showingTwiceKeepsOneWindow()

@@ -166,6 +166,8 @@ private:
 void tst_Window1Files::init()
 {
     freshStart();
+    // The dialogs start in Documents when there is one (at home when there is none).
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     m_fake = std::make_unique<FakePlatform>();
     m_quits = 0;
     m_presentAtQuit.clear();
@@ -353,6 +355,11 @@ void tst_Window1Files::windowProperties()
     m_window->setContentGeometry(QRect(at.topLeft(), QSize(500, 100)));
     QTRY_COMPARE(m_window->contentArea()->size(), QSize(700, 243));
     QCOMPARE(m_window->LB1()->size(), QSize(660, 67));
+
+    // No more than 32000 by 32000, the menu bar included.
+    m_window->resize(40000, 40000);
+    QTRY_COMPARE(m_window->size(), QSize(32000, 32000));
+    QVERIFY(m_window->contentArea()->height() < 32000);
 }
 
 void tst_Window1Files::tabOrder()

@@ -4,6 +4,7 @@
 #include "MainWindowTesting.h"
 
 #include <QCheckBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -324,6 +325,9 @@ void tst_Window1Views::searchTooShort_data()
     QTest::newRow("one letter") << "t";
     QTest::newRow("two letters") << "to";
     QTest::newRow("two blanks") << "  ";
+    // Two characters each, though four and three UTF-16 units.
+    QTest::newRow("two letters beyond the basic plane") << QStringLiteral("\U0001D538\U0001D539");
+    QTest::newRow("a letter and an emoji") << QStringLiteral("a\U0001F600");
 }
 
 void tst_Window1Views::searchTooShort()
@@ -372,6 +376,8 @@ void tst_Window1Views::searchMatches_data()
     QTest::newRow("with a comma") << "Hilton, Ann" << true << QStringList{"1:1"};
     QTest::newRow("in the authors only") << "tonk" << true << QStringList{"4:1"};
     QTest::newRow("no match") << "xyz" << true << QStringList();
+    QTest::newRow("three letters beyond the basic plane")
+        << QStringLiteral("\U0001D538\U0001D539\U0001D53B") << true << QStringList();
     QTest::newRow("not a pattern") << "(vol." << true << QStringList{"6:0"};
     QTest::newRow("pattern characters match only themselves") << "s.*n" << true << QStringList();
 }
@@ -384,7 +390,14 @@ void tst_Window1Views::searchMatches()
 
     openWith(searchBooks);
     Window1* w = m_window.get();
-    QTest::keyClicks(field(w, "SearchString"), typed);
+    if (typed.toLatin1() == typed.toUtf8()) {
+        QTest::keyClicks(field(w, "SearchString"), typed);
+    } else {
+        // Keys carry no letters beyond the basic plane: they come as an input method commits them.
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QApplication::sendEvent(field(w, "SearchString"), &commit);
+    }
     if (find) {
         QTest::keyClick(field(w, "SearchString"), Qt::Key_Return);
         QCOMPARE(moduleState().search.SearchText, typed);

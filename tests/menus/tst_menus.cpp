@@ -208,6 +208,8 @@ private slots:
     void editEnabling();
     void editCommands_data();
     void editCommands();
+    void editMenuFromKeyboard_data();
+    void editMenuFromKeyboard();
 
     void quit_data();
     void quit();
@@ -823,6 +825,77 @@ void TestMenus::editCommands()
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboardAfter);
     QCOMPARE(selectionOf(desk.editor), selectionAfter);
     QCOMPARE(desk.log, QStringList{});
+}
+
+void TestMenus::editMenuFromKeyboard_data()
+{
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<EditCase>("editCase");
+    QTest::addColumn<char>("accessKey");
+    QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<QString>("clipboardAfter");
+    QTest::addColumn<QString>("selectionAfter");
+
+    QTest::newRow("main window, line edit, Copy")
+        << "MenuBar1" << field("Moby Dick", 0, 4) << 'c' << "Moby Dick"
+        << "Moby"
+        << "Moby";
+    QTest::newRow("main window, line edit, Cut") << "MenuBar1" << field("Moby Dick", 0, 5) << 't' << "Dick"
+                                                 << "Moby "
+                                                 << "";
+    QTest::newRow("help window, text area, Copy")
+        << "MenuBar2" << textArea("Moby Dick", 5, 4) << 'c' << "Moby Dick"
+        << "Dick"
+        << "Dick";
+    QTest::newRow("help window, text area, Delete")
+        << "MenuBar2" << textArea("Moby Dick", 4, 5) << 'd' << "Moby"
+        << ""
+        << "";
+}
+
+// Alt+E and the item's access key, typed into the window as a person would: the bar takes the focus
+// while its menu is open, and the items still belong to the field that had it.
+void TestMenus::editMenuFromKeyboard()
+{
+    QFETCH(QString, bar);
+    QFETCH(EditCase, editCase);
+    QFETCH(char, accessKey);
+    QFETCH(QString, textAfter);
+    QFETCH(QString, clipboardAfter);
+    QFETCH(QString, selectionAfter);
+
+    QStringList log;
+    TargetWindow window("main", log);
+    QMenuBar* menuBar = bar == "MenuBar1" ? buildMenuBar1(&window) : buildMenuBar2(&window);
+    window.setMenuBar(menuBar);
+    QWidget* editor = makeEditor(editCase);
+    window.setCentralWidget(editor);
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(bringForward(&window));
+    editor->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), editor);
+    prepare(editor, editCase);
+    const QString selected = selectionOf(editor);
+    QVERIFY(!selected.isEmpty());
+
+    QTest::keyClick(&window, Qt::Key_E, Qt::AltModifier);
+    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QCOMPARE(popup->objectName(), QStringLiteral("EditMenu"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(menuBar));
+    QCOMPARE(selectionOf(editor), selected);
+    for (const char* name : {"EditCut", "EditCopy", "EditClear", "EditSelectAll"}) {
+        QVERIFY2(menuItem(menuBar, name)->isEnabled(), name);
+    }
+
+    QTest::keyClick(popup, accessKey);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(textOf(editor), textAfter);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboardAfter);
+    QTRY_COMPARE(QApplication::focusWidget(), editor);
+    QCOMPARE(selectionOf(editor), selectionAfter);
+    QCOMPARE(log, QStringList{});
 }
 
 namespace {

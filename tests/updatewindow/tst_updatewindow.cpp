@@ -173,7 +173,8 @@ enum class Outcome
 {
     Current,
     Prompt,
-    Silent
+    Silent,
+    Error
 };
 Q_DECLARE_METATYPE(Outcome)
 
@@ -220,8 +221,33 @@ void TestUpdateWindow::pageOutcome_data()
                                  << offer(" 1.3.0 ", freeTail) << "Better.";
     QTest::newRow("empty body") << LocalHttpServer::response("") << v120 << Outcome::Silent << QString()
                                 << QString();
-    QTest::newRow("no tags at all") << LocalHttpServer::response("hello") << v120 << Outcome::Prompt
-                                    << offer("", paidTail) << "";
+    // Without a version there is nothing to offer: the page is no manifest.
+    const QString noVersion = errorStart + QStringLiteral("900)");
+    QTest::newRow("no tags at all") << LocalHttpServer::response("hello") << v120 << Outcome::Error
+                                    << noVersion << QString();
+    QTest::newRow("error page without a version")
+        << LocalHttpServer::response("<html><body><h1>Not Found</h1></body></html>", "404 Not Found") << v120
+        << Outcome::Error << noVersion << QString();
+    QTest::newRow("empty version") << LocalHttpServer::response(manifest("")) << v120 << Outcome::Error
+                                   << noVersion << QString();
+    auto withType = [](const QByteArray& type, const QByteArray& body) {
+        return "HTTP/1.1 200 OK\r\nContent-Type: " + type +
+               "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
+               body;
+    };
+    QTest::newRow("declared Latin-1")
+        << withType("text/xml; charset=ISO-8859-1", manifest("1.3.0", "Caf\xe9")) << v120 << Outcome::Prompt
+        << offer("1.3.0", freeTail) << QStringLiteral("Caf\u00e9");
+    QTest::newRow("declared windows-1252, quoted")
+        << withType("text/xml;charset=\"windows-1252\"", manifest("1.3.0", "\x93new\x94")) << v120
+        << Outcome::Prompt << offer("1.3.0", freeTail) << QStringLiteral("\u201cnew\u201d");
+    QTest::newRow("declared UTF-16")
+        << withType("text/xml; charset=UTF-16LE",
+                    QByteArray(reinterpret_cast<const char*>(u"<CurrentVersion>1.3.0</CurrentVersion>"), 76))
+        << v120 << Outcome::Prompt << offer("1.3.0", paidTail) << QString();
+    QTest::newRow("unknown charset is read as UTF-8")
+        << withType("text/xml; charset=x-no-such", manifest("1.3.0", "\xe2\x80\x93")) << v120
+        << Outcome::Prompt << offer("1.3.0", freeTail) << QStringLiteral("\u2013");
     QTest::newRow("not UTF-8") << LocalHttpServer::response("\xff\xfe<CurrentVersion>1.4\xc3</CurrentVersion>"
                                                             "<Description>a\x80z</Description>\xf8")
                                << v120 << Outcome::Prompt << offer(QStringLiteral("1.4\uFFFD"), paidTail)
@@ -231,6 +257,10 @@ void TestUpdateWindow::pageOutcome_data()
         << Outcome::Prompt << offer("1.3.0", freeTail) << QStringLiteral("Schnellere Suche \u2013 neu");
     QTest::newRow("error page is read") << LocalHttpServer::response(manifest("1.2.0"), "404 Not Found")
                                         << v120 << Outcome::Current << QString() << QString();
+    QTest::newRow("authentication page is read")
+        << LocalHttpServer::response(manifest("1.2.0"), "401 Unauthorized",
+                                     "WWW-Authenticate: Basic realm=\"updates\"\r\n")
+        << v120 << Outcome::Current << QString() << QString();
     QTest::newRow("server error page is read")
         << LocalHttpServer::response(manifest("1.5.0"), "500 Internal Server Error") << v120
         << Outcome::Prompt << offer("1.5.0", freeTail) << "Better.";
@@ -253,7 +283,7 @@ void TestUpdateWindow::pageOutcome()
     QPointer<updateWindow> w = startCheck();
     QCOMPARE(m_server->requests.size(), 1);
     QVERIFY(m_server->requests[0].startsWith("GET /Updates/quirebook.xml HTTP/1.1\r\n"));
-    QCOMPARE(m_platform->beeps, 0);
+    QCOMPARE(m_platform->beeps, outcome == Outcome::Error ? 1 : 0);
 
     switch (outcome) {
     case Outcome::Current:
@@ -276,6 +306,11 @@ void TestUpdateWindow::pageOutcome()
         QVERIFY(!child<QProgressBar>(w, "ProgressBar1")->isVisible());
         break;
     }
+    case Outcome::Error:
+        QCOMPARE(m_platform->messages, QStringList{message});
+        QVERIFY(m_platform->upgradePrompts.isEmpty());
+        QTRY_VERIFY(!w);
+        break;
     case Outcome::Silent:
         QVERIFY(m_platform->messages.isEmpty());
         QVERIFY(m_platform->upgradePrompts.isEmpty());
@@ -413,6 +448,9 @@ void TestUpdateWindow::connectionFailure_data()
     QTest::newRow("dropped inside the body")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n<CurrentVersion>1.2.0</CurrentVersion>")
         << int(QNetworkReply::RemoteHostClosedError);
+    QTest::newRow("not HTTP") << QByteArray("garbage, not HTTP\r\n\r\n")
+                              << int(QNetworkReply::RemoteHostClosedError);
+    QTest::newRow("a few bytes, not HTTP") << QByteArray("XYZ") << int(QNetworkReply::RemoteHostClosedError);
     QTest::newRow("refused") << QByteArray("refuse") << int(QNetworkReply::ConnectionRefusedError);
 }
 
@@ -441,6 +479,13 @@ void TestUpdateWindow::connectionFailure()
     QVERIFY(m_platform->upgradePrompts.isEmpty());
     QTRY_VERIFY(!w && !self);
     QTRY_COMPARE(QApplication::activeWindow(), &mainWindow);
+    if (m_server) {
+        // Qt's client on its own would have tried again, up to three more times: nothing is retried.
+        QTest::qWait(300);
+        QCOMPARE(m_server->connections, 1);
+        QCOMPARE(m_server->requests.size(), 1);
+        QVERIFY(m_server->requests[0].startsWith("GET /Updates/quirebook.xml HTTP/1.1\r\n"));
+    }
 }
 
 void TestUpdateWindow::cancelWhileWaiting_data()

@@ -70,6 +70,7 @@ void Window1::buildControls()
     m_content->setObjectName(QStringLiteral("ContentArea"));
     m_content->setMinimumSize(700, 243);
     m_content->setMaximumSize(32000, 32000);
+    setMaximumSize(32000, 32000);
     m_content->installEventFilter(this);
     setCentralWidget(m_content);
 

@@ -163,7 +163,8 @@ void Window1::headingClicked(SortHeading heading)
 void Window1::MyFind_Action()
 {
     const QString text = m_searchString->text();
-    if (text.size() < 3) {
+    // Characters, not UTF-16 units: a letter beyond the basic plane counts once.
+    if (text.toUcs4().size() < 3) {
         platform().message(this, QStringLiteral("Search String must be at least three characters long!"));
         return;
     }

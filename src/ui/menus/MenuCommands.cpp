@@ -2,8 +2,8 @@
 
 #include "ui/menus/CommandRouting.h"
 #include "ui/menus/EditCommands.h"
+#include "ui/menus/EditTarget.h"
 
-#include <QApplication>
 
 namespace {
 bool isQuit(const QString& name)
@@ -15,7 +15,7 @@ bool isQuit(const QString& name)
 void chooseMenuItem(const QString& name)
 {
     if (isEditCommand(name)) {
-        runEditCommand(name, QApplication::focusWidget());
+        runEditCommand(name, editTarget());
     } else if (isQuit(name)) {
         quitApplication();
     } else {
@@ -26,7 +26,7 @@ void chooseMenuItem(const QString& name)
 bool menuItemAvailable(const QString& name)
 {
     if (isEditCommand(name)) {
-        return editCommandAvailable(name, QApplication::focusWidget());
+        return editCommandAvailable(name, editTarget());
     }
     return isQuit(name) || canRouteCommand(name);
 }

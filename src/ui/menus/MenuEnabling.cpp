@@ -1,5 +1,6 @@
 #include "ui/menus/MenuEnabling.h"
 
+#include "ui/menus/EditTarget.h"
 #include "ui/menus/MenuBars.h"
 #include "ui/menus/MenuCommands.h"
 
@@ -111,6 +112,7 @@ void Event_EnableMenuItems()
 
 void watchMenuBar(QMenuBar* bar)
 {
+    keepEditTargetAcrossMenuBar();
     ensureRefresher();
     watchedBars() << QPointer<QMenuBar>(bar);
     const QList<QAction*> titles = bar->actions();

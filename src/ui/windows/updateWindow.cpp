@@ -45,6 +45,21 @@ bool isPage(const QNetworkReply* reply)
     return !transportFailure && reply->error() != QNetworkReply::ProtocolFailure;
 }
 
+// An empty request body that cannot be read twice. Qt's HTTP client sends a request again by itself,
+// up to three times, when the connection closes before an answer or the answer is not HTTP; it never
+// sends a body again that it cannot rewind, so with this body the GET goes out exactly once.
+class OneTimeBody : public QIODevice
+{
+public:
+    explicit OneTimeBody(QObject* parent) : QIODevice(parent) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    bool seek(qint64) override { return false; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64) override { return -1; }
+};
+
 void focusMainWindow()
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -143,7 +158,11 @@ void updateWindow::Event_Open()
     QNetworkRequest request(m_address);
     // A redirection is a page like any other: its own body is read.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    m_reply = m_hp->get(request);
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+    auto* body = new OneTimeBody(this);
+    m_reply = m_hp->sendCustomRequest(request, "GET", body);
+    body->setParent(m_reply);
     // Keeps what Qt holds unread small; the body is counted as it is read.
     m_reply->setReadBufferSize(64 * 1024);
     connect(m_reply, &QNetworkReply::readyRead, this, &updateWindow::replyReadyRead);
@@ -178,11 +197,15 @@ void updateWindow::replyFinished()
     }
     QNetworkReply* reply = m_reply;
     const bool page = isPage(reply);
-    const int code = reply->error();
+    // Qt wanted to send the request again after the connection closed on it: that closing is the error.
+    const int code = reply->error() == QNetworkReply::ContentReSendError
+                         ? int(QNetworkReply::RemoteHostClosedError)
+                         : int(reply->error());
+    const QByteArray contentType = reply->rawHeader("Content-Type");
     m_reply = nullptr;
     reply->disconnect(this);
     reply->deleteLater();
-    const QString content = QString::fromUtf8(m_body);
+    const QString content = decodeManifest(m_body, contentType);
     m_body.clear();
     if (page) {
         hp_PageReceived(content);
@@ -210,6 +233,11 @@ void updateWindow::hp_PageReceived(const QString& content)
         return;
     }
     const Manifest manifest = readManifest(content);
+    if (manifest.version.isEmpty()) {
+        // An error page or anything else without a version is no offer of one.
+        hp_Error(missingVersionCode);
+        return;
+    }
     m_progressBar1->hide();
     const AppVersion& running = moduleState().version;
     if (versionIsCurrent(manifest.version, running.MajorVersion, running.MinorVersion, running.BugVersion)) {
