@@ -5,6 +5,7 @@
 #include "print/PrintBookList.h"
 #include "ui/main/BookTableView.h"
 #include "ui/main/Window1.h"
+#include "ui/menus/CommandNames.h"
 #include "ui/menus/CommandRouting.h"
 
 #include <QSessionManager>
@@ -26,7 +27,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
 
 void App::attachMenuHandlers()
 {
-    m_commands.add(QStringLiteral("FilePrintListofBooks"), [this] { return _FilePrintListofBooks_Action(); });
+    m_commands.add(CommandName::FilePrintListofBooks, [this] { return _FilePrintListofBooks_Action(); });
 }
 
 void App::Event_Open()

@@ -2,17 +2,27 @@
 
 #include "catalogue/BookModel.h"
 
-bool IsSearchMatch(const SearchState& state, const BookModel& model, int row, int column)
+bool SearchRule::matches(const Book& book, int column) const
 {
-    if (!state.SearchActive || state.SearchText.isEmpty() || row < 0 || row >= model.rowCount()) {
-        return false;
-    }
-    const Book& book = model.book(row);
     if (column == TitleColumn) {
-        return book.title.contains(state.SearchText, Qt::CaseInsensitive);
+        return m_matcher.indexIn(book.title) >= 0;
     }
     if (column == AuthorsColumn) {
-        return book.authors.contains(state.SearchText, Qt::CaseInsensitive);
+        return m_matcher.indexIn(book.authors) >= 0;
     }
     return false;
+}
+
+bool SearchRule::matches(const Book& book) const
+{
+    return matches(book, TitleColumn) || matches(book, AuthorsColumn);
+}
+
+bool IsSearchMatch(const SearchState& state, const BookModel& model, int row, int column)
+{
+    if (!state.SearchActive || state.SearchText.isEmpty() || !SearchRule::searches(column) || row < 0 ||
+        row >= model.rowCount()) {
+        return false;
+    }
+    return SearchRule(state.SearchText).matches(model.book(row), column);
 }

@@ -1,4 +1,6 @@
 #include "catalogue/BookListFile.h"
+#include "support/TestBooks.h"
+#include "support/TestFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -6,25 +8,36 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-Book makeBook(const QString& title, const QString& authors, const QString& medium, bool read,
-              const QString& gist)
-{
-    Book b;
-    b.title = title;
-    b.authors = authors;
-    b.medium = medium;
-    b.setRead(read);
-    b.gist = gist;
-    return b;
-}
+#include <csignal>
+#include <sys/resource.h>
 
-QByteArray readAll(const QString& path)
+namespace {
+// Limits the size of the files this process writes while it lives; a write beyond it fails (EFBIG).
+class FileSizeLimit
 {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        m_set = getrlimit(RLIMIT_FSIZE, &m_old) == 0;
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = m_set && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    bool m_set = false;
+    void (*m_signal)(int) = nullptr;
+};
 } // namespace
 
 class ListFileTest : public QObject
@@ -113,7 +126,7 @@ private slots:
                                                true, QString::fromUtf8("naïve 🙂"))};
         const QString path = m_dir.filePath(QStringLiteral("round.txt"));
         QVERIFY(writeBookListFile(path, books));
-        QVERIFY(!readAll(path).startsWith("\xEF\xBB\xBF"));
+        QVERIFY(!readBytes(path).startsWith("\xEF\xBB\xBF"));
         const BookListRead read = readBookListFile(path, true);
         QCOMPARE(read.status, BookListRead::Ok);
         QCOMPARE(read.books, books);
@@ -127,14 +140,22 @@ private slots:
 
     void failedWriteLeavesOldFileWhole()
     {
-        // A folder in the way of the temporary file makes the write fail before anything is replaced.
         const QString path = m_dir.filePath(QStringLiteral("keep.txt"));
         QVERIFY(writeBookListFile(path, {makeBook("old", "", "", false, "")}));
-        const QByteArray before = readAll(path);
+        const QByteArray before = readBytes(path);
+        const std::vector<Book> books(2000, makeBook("a new title", "an author", "paperback", true, "gist"));
         QString error;
-        QVERIFY(!writeBookListFile(m_dir.filePath(QStringLiteral("missing/keep.txt")), {}, &error));
+        {
+            // The new content outgrows the largest file this process may write, so its write fails half-way
+            // (also for root, which no file permission would stop).
+            const FileSizeLimit limit(4096);
+            QVERIFY(limit.isSet());
+            QVERIFY(!writeBookListFile(path, books, &error));
+        }
         QVERIFY(!error.isEmpty());
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(readBytes(path), before);
+        QVERIFY(writeBookListFile(path, books));
+        QVERIFY(readBytes(path).size() > 4096);
     }
 
     void refusesFilesThatAreNotText()

@@ -1,5 +1,7 @@
 #include "ui/menus/EditCommands.h"
 
+#include "ui/menus/CommandNames.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -25,12 +27,13 @@ Edit editOf(const QString& name)
 {
     static const struct
     {
-        const char* name;
+        QLatin1StringView name;
         Edit edit;
-    } names[] = {{"EditUndo", Edit::Undo},   {"EditCut", Edit::Cut},     {"EditCopy", Edit::Copy},
-                 {"EditPaste", Edit::Paste}, {"EditClear", Edit::Clear}, {"EditSelectAll", Edit::SelectAll}};
+    } names[] = {{CommandName::EditUndo, Edit::Undo},   {CommandName::EditCut, Edit::Cut},
+                 {CommandName::EditCopy, Edit::Copy},   {CommandName::EditPaste, Edit::Paste},
+                 {CommandName::EditClear, Edit::Clear}, {CommandName::EditSelectAll, Edit::SelectAll}};
     for (const auto& n : names) {
-        if (name == QLatin1String(n.name)) {
+        if (name == n.name) {
             return n.edit;
         }
     }

@@ -1,6 +1,7 @@
 #include "ui/windows/Help.h"
 
 #include "platform/Platform.h"
+#include "ui/menus/CommandNames.h"
 #include "ui/menus/MenuBars.h"
 #include "ui/windows/HelpPrint.h"
 #include "ui/windows/HelpText.h"
@@ -49,7 +50,7 @@ Help::Help(QWidget* parent)
     setTabOrder(m_textArea, m_pushButton1);
     m_textArea->setFocus();
 
-    m_commands.add(QStringLiteral("FilePrintHelp"), [this] { return _FilePrintHelp_Action(); });
+    m_commands.add(CommandName::FilePrintHelp, [this] { return _FilePrintHelp_Action(); });
 
     TextArea1_Open();
 }
