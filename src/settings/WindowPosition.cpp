@@ -48,7 +48,8 @@ bool SaveWindowPosition(const QString& path, const WindowPosition& position)
     const QByteArray line = "#Window1Position " + QByteArray::number(position.top) + ',' +
                             QByteArray::number(position.left) + ',' + QByteArray::number(position.width) +
                             ',' + QByteArray::number(position.height) + '\n';
-    if (file.write(line) != line.size()) {
+    // The flush is checked here: QSaveFile commits even when writing out its last bytes failed.
+    if (file.write(line) != line.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }
