@@ -6,6 +6,7 @@
 
 #include "BenchSupport.h"
 #include "catalogue/BookListFile.h"
+#include "catalogue/ListLineCodec.h"
 #include "catalogue/BookModel.h"
 #include "catalogue/ColumnSort.h"
 #include "catalogue/SearchState.h"

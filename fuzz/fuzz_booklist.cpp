@@ -2,6 +2,7 @@
 // read back gives the same books.
 
 #include "catalogue/BookListFile.h"
+#include "catalogue/ListLineCodec.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -5,6 +5,7 @@
 // reader (slow: each file is then a mebibyte).
 
 #include "catalogue/BookListFile.h"
+#include "catalogue/ListLineCodec.h"
 
 #include <QFile>
 

@@ -1,15 +1,21 @@
 #include "app/App.h"
 
 #include "QuirebookIcon.h"
+#include "app/SingleInstance.h"
+#include "platform/Platform.h"
 #include "platform/TerminationSignals.h"
 #include "print/PrintBookList.h"
+#include "state/ModuleState.h"
 #include "ui/main/BookTableView.h"
 #include "ui/main/Window1.h"
 #include "ui/menus/CommandNames.h"
 #include "ui/menus/CommandRouting.h"
 
+#include <QDir>
 #include <QSessionManager>
 #include <QTimer>
+
+#include <cstdio>
 
 App::App(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -28,6 +34,33 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
 void App::attachMenuHandlers()
 {
     m_commands.add(CommandName::FilePrintListofBooks, [this] { return _FilePrintListofBooks_Action(); });
+}
+
+int App::claimPreferencesFolder()
+{
+    auto* instance = new SingleInstance(preferencesFolder(), this);
+    switch (instance->claim(catalogueFile())) {
+    case SingleInstance::Start::First:
+        connect(instance, &SingleInstance::raiseRequested, this, [] {
+            Window1* w = mainWindow();
+            w->showNormal();
+            w->raise();
+            w->activateWindow();
+        });
+        return -1;
+    case SingleInstance::Start::Forwarded:
+        return 0;
+    case SingleInstance::Start::Unanswered:
+        break;
+    }
+    const QString text =
+        QStringLiteral(
+            "Another copy of Quirebook seems to be running with the preferences folder \"%1\", but it "
+            "does not answer. This copy ends without reading or changing any file.")
+            .arg(QDir::toNativeSeparators(preferencesFolder()));
+    std::fprintf(stderr, "quirebook: %s\n", qPrintable(text));
+    platform().message(nullptr, text);
+    return 1;
 }
 
 void App::Event_Open()

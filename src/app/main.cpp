@@ -24,6 +24,9 @@ int main(int argc, char** argv)
     }
     resetModuleState();
     App app(argc, argv);
+    if (const int refused = app.claimPreferencesFolder(); refused >= 0) {
+        return refused;
+    }
     app.attachMenuHandlers();
     return app.exec();
 }

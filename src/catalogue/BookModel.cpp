@@ -1,6 +1,11 @@
 #include "catalogue/BookModel.h"
 
+#include "catalogue/ColumnSort.h"
 #include "catalogue/SearchState.h"
+
+namespace {
+constexpr qsizetype displayedCharacters = 4096;
+}
 
 BookModel::BookModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -23,6 +28,12 @@ QVariant BookModel::data(const QModelIndex& index, int role) const
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
+        if (column != ReadColumn) {
+            // A cell of megabytes is painted from its start: laying all of it out would freeze the window.
+            const QString& text = bookCell(b, column);
+            return text.size() > displayedCharacters ? text.left(displayedCharacters) : text;
+        }
+        return {};
     case Qt::EditRole:
         switch (column) {
         case TitleColumn:

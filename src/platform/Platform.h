@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QUrl>
@@ -51,6 +52,8 @@ public:
     virtual void openAddress(const QUrl& address) = 0;
     // The area of the first screen that windows may use, in points.
     virtual QRect availableGeometry() = 0;
+    // The whole area of every screen, in points.
+    virtual QList<QRect> screenGeometries() { return {availableGeometry()}; }
 };
 
 // The one platform of the process; QtPlatform unless a test installed another.

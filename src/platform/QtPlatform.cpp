@@ -126,3 +126,12 @@ QRect QtPlatform::availableGeometry()
     }
     return screens.constFirst()->availableGeometry();
 }
+
+QList<QRect> QtPlatform::screenGeometries()
+{
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        areas.append(screen->geometry());
+    }
+    return areas;
+}

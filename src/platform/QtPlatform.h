@@ -17,4 +17,5 @@ public:
     void beep() override;
     void openAddress(const QUrl& address) override;
     QRect availableGeometry() override;
+    QList<QRect> screenGeometries() override;
 };

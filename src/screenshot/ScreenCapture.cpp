@@ -1,5 +1,7 @@
 #include "screenshot/ScreenCapture.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
@@ -58,7 +60,20 @@ bool SaveAsJPEGMBS(const QString& file, const QImage& image, int quality)
     if (image.isNull()) {
         return false;
     }
-    QImageWriter writer(file, "jpeg");
+    const QFileInfo before(file);
+    const bool existed = before.exists() || before.isSymLink();
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QImageWriter writer(&out, "jpeg");
     writer.setQuality(quality);
-    return writer.write(image);
+    bool written = writer.write(image) && out.flush();
+    out.close();
+    written = written && out.error() == QFileDevice::NoError;
+    // Half a picture is no picture: what this failed write made goes again.
+    if (!written && !existed) {
+        out.remove();
+    }
+    return written;
 }

@@ -2,26 +2,41 @@
 
 #include <QFile>
 
+#include <algorithm>
+
+namespace {
+// The program writes one line; a block longer than this is not a settings file but something else, and
+// what follows it is not read, so that such a file cannot take the memory of a directive a line.
+constexpr int maximumBlockLines = 1 << 16;
+
+// Takes one line of the leading block; false at the line that ends the block.
+bool readDirectiveLine(QStringView line, QList<directiveClass>& directives)
+{
+    const QChar first = line.isEmpty() ? QChar() : line.front();
+    if (first != u'#' && first != u'\'') {
+        return false;
+    }
+    if (first == u'#') {
+        const qsizetype blank = line.indexOf(u' ');
+        if (blank >= 0) {
+            directives.append({line.mid(1, blank - 1).toString().toLower(), line.mid(blank + 1).toString()});
+        }
+    }
+    return true;
+}
+} // namespace
+
 void readDirectiveLines(const QString& text, QList<directiveClass>& directives)
 {
     const qsizetype n = text.size();
     qsizetype start = 0;
-    while (start < n) {
+    for (int lines = 0; start < n && lines < maximumBlockLines; ++lines) {
         qsizetype end = start;
         while (end < n && text.at(end) != u'\n' && text.at(end) != u'\r') {
             ++end;
         }
-        const QStringView line = QStringView(text).mid(start, end - start);
-        const QChar first = line.isEmpty() ? QChar() : line.front();
-        if (first != u'#' && first != u'\'') {
+        if (!readDirectiveLine(QStringView(text).mid(start, end - start), directives)) {
             return;
-        }
-        if (first == u'#') {
-            const qsizetype blank = line.indexOf(u' ');
-            if (blank >= 0) {
-                directives.append(
-                    {line.mid(1, blank - 1).toString().toLower(), line.mid(blank + 1).toString()});
-            }
         }
         if (end + 1 < n && text.at(end) == u'\r' && text.at(end + 1) == u'\n') {
             ++end;
@@ -39,6 +54,41 @@ bool ReadDirectives(const QString& path, QList<directiveClass>& directives)
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
-    readDirectiveLines(QString::fromUtf8(file.readAll()), directives);
+    // Read a block at a time, line by line: only the block's directives are kept, never the whole file.
+    QByteArray buffer;
+    qsizetype start = 0;
+    qsizetype scanned = 0; // where the search for the line's end goes on, so a long line is searched once
+    int lines = 0;
+    bool atEnd = false;
+    while (lines < maximumBlockLines) {
+        qsizetype end = std::max(start, scanned);
+        while (end < buffer.size() && buffer.at(end) != '\n' && buffer.at(end) != '\r') {
+            ++end;
+        }
+        // A CR last in the buffer may be the first half of CR LF.
+        if ((end == buffer.size() || (buffer.at(end) == '\r' && end + 1 == buffer.size())) && !atEnd) {
+            buffer.remove(0, start);
+            scanned = end - start;
+            start = 0;
+            const QByteArray more = file.read(1 << 16);
+            atEnd = more.isEmpty();
+            buffer += more;
+            continue;
+        }
+        if (end == start && end == buffer.size()) {
+            break; // the file ended with a line end
+        }
+        ++lines;
+        if (!readDirectiveLine(QString::fromUtf8(buffer.constData() + start, end - start), directives)) {
+            break;
+        }
+        if (end + 1 < buffer.size() && buffer.at(end) == '\r' && buffer.at(end + 1) == '\n') {
+            ++end;
+        }
+        start = end + 1;
+        if (start > buffer.size()) {
+            break;
+        }
+    }
     return true;
 }

@@ -1,8 +1,9 @@
 #include "settings/WindowPosition.h"
 
+#include "files/AtomicFile.h"
 #include "text/LeadingNumber.h"
 
-#include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,19 +40,32 @@ WindowPosition LoadWindowPosition(const QString& path, QList<directiveClass>& di
     return position;
 }
 
+bool titleBarOnScreen(const WindowPosition& position, int menuBarHeight, const QList<QRect>& screens)
+{
+    // Room for a title bar above the menu bar; computed wide so that no stored number can overflow.
+    constexpr qint64 titleBarHeight = 32;
+    const qint64 left = position.left;
+    const qint64 right = left + std::max<qint64>(position.width, 1);
+    const qint64 bottom = position.top;
+    const qint64 top = bottom - menuBarHeight - titleBarHeight;
+    for (const QRect& screen : screens) {
+        const qint64 screenRight = qint64(screen.x()) + screen.width();
+        const qint64 screenBottom = qint64(screen.y()) + screen.height();
+        if (left < screenRight && right > screen.x() && top < screenBottom && bottom > screen.y()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool SaveWindowPosition(const QString& path, const WindowPosition& position)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    AtomicFile file(path);
+    if (!file.open()) {
         return false;
     }
     const QByteArray line = "#Window1Position " + QByteArray::number(position.top) + ',' +
                             QByteArray::number(position.left) + ',' + QByteArray::number(position.width) +
                             ',' + QByteArray::number(position.height) + '\n';
-    // The flush is checked here: QSaveFile commits even when writing out its last bytes failed.
-    if (file.write(line) != line.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return file.write(line) && file.commit();
 }

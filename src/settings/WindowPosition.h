@@ -2,6 +2,8 @@
 
 #include "settings/Directives.h"
 
+#include <QList>
+#include <QRect>
 #include <QtGlobal>
 
 // The main window's top, left, width and height in points, as the settings file keeps them.
@@ -21,6 +23,10 @@ inline constexpr WindowPosition defaultWindowPosition{150, 150, 700, 498};
 WindowPosition LoadWindowPosition(const QString& path, QList<directiveClass>& directives);
 // Rewrites the settings file with its one line; false when it could not be written.
 bool SaveWindowPosition(const QString& path, const WindowPosition& position);
+
+// True when some of the strip above the content area, where the title bar and the menu bar (menuBarHeight
+// high) lie, is on one of the screens; a window placed otherwise could not be reached to move it.
+bool titleBarOnScreen(const WindowPosition& position, int menuBarHeight, const QList<QRect>& screens);
 
 // A field of a directive value read as a decimal number made an integer; empty or not a number gives 0.
 qint32 directiveNumber(QStringView field);

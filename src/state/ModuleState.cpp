@@ -32,6 +32,20 @@ QString settingsPath()
     return QDir(preferencesFolder()).filePath(QStringLiteral("quirebook1.txt"));
 }
 
+QString instanceLockPath()
+{
+    return QDir(preferencesFolder()).filePath(QStringLiteral("quirebook.lock"));
+}
+
+CatalogueFile& catalogueFile()
+{
+    ModuleState& state = moduleState();
+    if (!state.catalogue) {
+        state.catalogue = std::make_unique<CatalogueFile>(bookListPath(), instanceLockPath());
+    }
+    return *state.catalogue;
+}
+
 QString documentsFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

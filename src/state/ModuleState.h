@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/CatalogueFile.h"
 #include "catalogue/ColumnSort.h"
 #include "catalogue/FileType.h"
 #include "catalogue/SearchState.h"
@@ -8,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
 
 // State that several windows share; it lives as long as the program.
 struct ModuleState
@@ -21,6 +23,7 @@ struct ModuleState
     SearchState search;
     SortState sort;
     AppVersion version;
+    std::unique_ptr<CatalogueFile> catalogue; // made on first use, for the preferences folder of then
 };
 
 ModuleState& moduleState();
@@ -31,5 +34,9 @@ void resetModuleState();
 QString preferencesFolder();
 QString bookListPath();
 QString settingsPath();
+// The lock file that keeps one running copy per preferences folder.
+QString instanceLockPath();
+// The catalogue on disk, in the preferences folder.
+CatalogueFile& catalogueFile();
 QString documentsFolder();
 QString desktopFolder();

@@ -1,4 +1,5 @@
 #include "catalogue/BookListFile.h"
+#include "catalogue/ListLineCodec.h"
 #include "catalogue/BookModel.h"
 #include "catalogue/SearchState.h"
 #include "support/TestBooks.h"

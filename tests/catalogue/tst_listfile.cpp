@@ -1,4 +1,5 @@
 #include "catalogue/BookListFile.h"
+#include "catalogue/ListLineCodec.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestBooks.h"
 #include "support/TestFiles.h"
@@ -145,31 +146,6 @@ private slots:
         QByteArray out;
         appendBookLine(out, b);
         QCOMPARE(out, QString::fromUtf8("end\uFFFD\t\t\t0\t\uFFFDstart\n").toUtf8());
-    }
-
-    void removesOnlyStaleSaveFiles()
-    {
-        QTemporaryDir dir;
-        const QString list = dir.filePath(QStringLiteral("quirebooklist.txt"));
-        auto make = [&](const QString& name, int ageSeconds) {
-            QFile f(dir.filePath(name));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("x");
-            f.flush();
-            f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds),
-                          QFileDevice::FileModificationTime);
-        };
-        make(QStringLiteral("quirebooklist.txt"), 600);
-        make(QStringLiteral("quirebooklist.txt.a1B2c3"), 600);  // stale: removed
-        make(QStringLiteral("quirebooklist.txt.Zz9Yy8"), 5);    // a save in progress: kept
-        make(QStringLiteral("quirebooklist.txt.backup1"), 600); // not a save file's name: kept
-        make(QStringLiteral("quirebooklist.txt.bak"), 600);
-        make(QStringLiteral("other.txt.a1B2c3"), 600);
-        QCOMPARE(removeStaleSaveFiles(list), 1);
-        QStringList left = QDir(dir.path()).entryList(QDir::Files);
-        left.sort();
-        QCOMPARE(left, (QStringList{"other.txt.a1B2c3", "quirebooklist.txt", "quirebooklist.txt.Zz9Yy8",
-                                    "quirebooklist.txt.backup1", "quirebooklist.txt.bak"}));
     }
 
     void cellTextReplacesTabsAndLineBreaks()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Kills a program that keeps saving the book list with SIGKILL at random moments and checks after each
 # kill that the list file is whole: byte for byte one of the two catalogues it alternates between, and
-# loadable as that catalogue. Temporary files that interrupted saves leave behind are counted and kept,
-# so that their accumulation shows.
+# loadable as that catalogue. A temporary file that an interrupted save leaves behind is removed by the check
+# as the next start removes it (its process is gone); anything left after that is a fault.
 #
 #   killtest.sh [--writer PATH] [--rounds N] [--ci] [--seed N] [--preload LIBRARY]
 #
@@ -94,10 +94,10 @@ for ((round = 1; round <= rounds; ++round)); do
     esac
 done
 
-leftovers="$(find "$folder" -maxdepth 1 -type f -name 'quirebooklist.txt.*' | wc -l)"
+leftovers="$(find "$folder" -maxdepth 1 -type f -name '*quirebooklist.txt.*' | wc -l)"
 echo "$rounds kills: list file whole after $((rounds - faults)) (A $seen_a, B $seen_b), torn or unreadable after $faults"
 echo "temporary files left behind: $leftovers"
 if [ "$leftovers" -gt 0 ]; then
     ls -l "$folder"
 fi
-[ "$faults" -eq 0 ]
+[ "$faults" -eq 0 ] && [ "$leftovers" -eq 0 ]

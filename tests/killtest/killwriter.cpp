@@ -6,6 +6,8 @@
 //                             but leftovers of an interrupted save; prints what it found
 
 #include "catalogue/BookListFile.h"
+#include "catalogue/ListLineCodec.h"
+#include "files/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -118,15 +120,16 @@ int check(const QString& folder)
         }
     }
 
+    // A save killed half-way may leave its hidden temporary file where there are no unnamed ones; the next
+    // start removes it, since its process is gone, and nothing else may be there.
+    const int removed = removeAbandonedSaveFiles(path);
+    if (removed > 0) {
+        std::printf("leftover removed %d\n", removed);
+    }
     const QStringList others = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString& name : others) {
-        if (name == QLatin1String(listName)) {
-            continue;
-        }
-        // An interrupted save may leave its temporary file, named after the list file plus a suffix.
-        const bool temporary = name.startsWith(QLatin1String(listName) + u'.');
-        std::printf("%s %s\n", temporary ? "leftover" : "stray", qPrintable(name));
-        if (!temporary) {
+        if (name != QLatin1String(listName)) {
+            std::printf("stray %s\n", qPrintable(name));
             ++faults;
         }
     }

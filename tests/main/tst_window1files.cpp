@@ -206,6 +206,17 @@ void tst_Window1Files::openingGeometry_data()
         << QByteArray("#Window1Position 100,150,700,600\n") << 700 << QRect(150, 100, 700, 600) << 100;
     QTest::newRow("left and width as stored, partly off the screen")
         << QByteArray("#Window1Position 100,1000,1500,400\n") << 1024 << QRect(1000, 100, 1500, 400) << 100;
+    // A window that no part of its title bar or menu bar puts on a screen could never be reached again.
+    QTest::newRow("far below every screen") << QByteArray("#Window1Position 99999999999999,150,700,498\n")
+                                            << 1024 << QRect(150, 150, 700, 498) << 150;
+    QTest::newRow("above and left of every screen")
+        << QByteArray("#Window1Position -500,-500,300,200\n") << 1024 << QRect(150, 150, 700, 498) << 150;
+    QTest::newRow("right of every screen")
+        << QByteArray("#Window1Position 100,1280,700,498\n") << 1024 << QRect(150, 150, 700, 498) << 150;
+    QTest::newRow("only the menu bar's bottom above the screen")
+        << QByteArray("#Window1Position 0,150,700,498\n") << 1024 << QRect(150, 150, 700, 498) << 150;
+    QTest::newRow("a corner of the title bar on the screen")
+        << QByteArray("#Window1Position 100,1270,700,498\n") << 1024 << QRect(1270, 100, 700, 498) << 100;
 }
 
 void tst_Window1Files::openingGeometry()
@@ -467,15 +478,16 @@ void tst_Window1Files::folderNotWritable()
     QVERIFY(m_window);
     QCOMPARE(m_window->model().rowCount(), 2);
 
-    // A home below a regular file: no folder can be made there, not even by the superuser.
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(writeBytes(dir.filePath("plain file"), "not a folder"));
-    const QByteArray home = qgetenv("HOME");
-    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
-    qputenv("HOME", QFile::encodeName(dir.filePath("plain file/home")));
-    const QString listPath = bookListPath();
-    QVERIFY(listPath.startsWith(dir.filePath("plain file/home")));
+    // The preferences folder turned into a regular file: nothing can be written there, not even by the
+    // superuser.
+    const QString listPath = catalogueFile().path();
+    const QString folder = QFileInfo(listPath).absolutePath();
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(writeBytes(folder, "not a folder"));
+    const auto restoreFolder = qScopeGuard([&] {
+        QFile::remove(folder);
+        QDir().mkpath(folder);
+    });
 
     QVERIFY(!m_window->SaveList());
     QCOMPARE(m_fake->messages.size(), 1);
@@ -561,6 +573,9 @@ void tst_Window1Files::importReplacesCatalogue()
     QCOMPARE(control<QLineEdit>(m_window.get(), "NoBooks")->text(), QString::number(expectedRows.size()));
     QCOMPARE(readBytes(bookListPath()), listText(expectedRows));
     QVERIFY(QFileInfo(bookListPath()).isFile());
+    // The catalogue it replaced is kept beside it.
+    QCOMPARE(readBytes(bookListPath() + u'~'),
+             listText({"Old one|Nobody|Paperback|0|", "Old two|Nobody|Paperback|1|"}));
 
     // The read keys came from the file: the read sort groups the imported books by it.
     m_window->headingClicked(SortHeading::Read);

@@ -203,6 +203,22 @@ void tst_ListImport::textRoundTrip_data()
                                           "a\r\n"
                                           "\xC6r\xF8\tNiels \xD8rsted\t\t0\t\xBD \xD7 \xBC \xF7 \xA7\r\n")
                                    << latin1Books << latin1Written;
+    // One line that is not UTF-8 among UTF-8 ones: only that line is 8-bit text, and as Windows-1252.
+    const std::vector<Book> mixedBooks = {
+        makeBook(u"Étude"_qs, u"Chopin"_qs, QString(), false, QString()),
+        makeBook(u"café “noir”"_qs, u"Dupré"_qs, QString(), true, u"5 €"_qs),
+        makeBook(u"Ærø"_qs, QString(), QString(), false, QString()),
+    };
+    const QByteArray mixedWritten =
+        "\xC3\x89tude\tChopin\t\t0\t\n"
+        "caf\xC3\xA9 \xE2\x80\x9Cnoir\xE2\x80\x9D\tDupr\xC3\xA9\t\t1\t5 \xE2\x82\xAC\n"
+        "\xC3\x86r\xC3\xB8\t\t\t0\t\n";
+    const QByteArray mixed = "\xC3\x89tude\tChopin\t\t0\t\n"
+                             "caf\xE9 \x93noir\x94\tDupr\xE9\t\t1\t5 \x80\n"
+                             "\xC3\x86r\xC3\xB8\t\t\t0\t\n";
+    QTest::newRow("UTF-8 with one Windows-1252 line") << mixed << mixedBooks << mixedWritten;
+    QTest::newRow("UTF-8 with a byte-order mark and one Windows-1252 line")
+        << QByteArray("\xEF\xBB\xBF") + mixed << mixedBooks << mixedWritten;
     QTest::newRow("empty file") << QByteArray() << std::vector<Book>{} << QByteArray();
     QTest::newRow("only a byte-order mark")
         << QByteArray("\xEF\xBB\xBF") << std::vector<Book>{} << QByteArray();
@@ -341,14 +357,18 @@ void tst_ListImport::blockBoundary_data()
                                                           makeBook(u"a𝄞"_qs, u"b"_qs, QString(), false,
                                                                    QString())}
                                      << fillerWritten(4) + "a\xF0\x9D\x84\x9E\tb\t\t0\t\n";
-    // A byte that is not UTF-8 only after the first block: the whole file is Latin-1 after all.
-    QTest::newRow("Latin-1 after the first block")
-        << filler(10) + "Caf\xC3\xA9\n" + QByteArray(block, 'y') + "\nMis\xE9rables\n"
-        << std::vector<Book>{fillerBook(10), makeBook(u"CafÃ©"_qs, QString(), QString(), false, QString()),
+    // A byte that is not UTF-8 only after the first block: that line alone is 8-bit text; the UTF-8 lines
+    // before and after it stay UTF-8.
+    QTest::newRow("8-bit line after the first block")
+        << filler(10) + "Caf\xC3\xA9\n" + QByteArray(block, 'y') +
+               "\nMis\xE9rables \x93\x80\x94\n\xC3\x89tude\n"
+        << std::vector<Book>{fillerBook(10), makeBook(u"Café"_qs, QString(), QString(), false, QString()),
                              makeBook(QString(block, u'y'), QString(), QString(), false, QString()),
-                             makeBook(u"Misérables"_qs, QString(), QString(), false, QString())}
-        << fillerWritten(10) + "Caf\xC3\x83\xC2\xA9\t\t\t0\t\n" + QByteArray(block, 'y') +
-               "\t\t\t0\t\nMis\xC3\xA9rables\t\t\t0\t\n";
+                             makeBook(u"Misérables “€”"_qs, QString(), QString(), false, QString()),
+                             makeBook(u"Étude"_qs, QString(), QString(), false, QString())}
+        << fillerWritten(10) + "Caf\xC3\xA9\t\t\t0\t\n" + QByteArray(block, 'y') +
+               "\t\t\t0\t\nMis\xC3\xA9rables "
+               "\xE2\x80\x9C\xE2\x82\xAC\xE2\x80\x9D\t\t\t0\t\n\xC3\x89tude\t\t\t0\t\n";
     // One line three blocks long, its fields starting in different blocks.
     QTest::newRow("line across blocks")
         << filler(3) + "T" + QByteArray(block, 't') + "\tA\t" + QByteArray(block, 'm') + "\t1\tG\n"
@@ -367,11 +387,12 @@ void tst_ListImport::blockBoundary()
 
 void tst_ListImport::notARegularFile()
 {
-    // Reading a pipe would wait for a writer that never comes; a folder has no lines.
+    // Reading a pipe would wait for a writer that never comes; a folder has no lines. Neither is an empty
+    // list that a save may replace.
     const QString pipe = m_dir.filePath(QStringLiteral("pipe.txt"));
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    QCOMPARE(readBookListFile(pipe, true).status, BookListRead::Missing);
-    QCOMPARE(readBookListFile(m_dir.path(), true).status, BookListRead::Missing);
+    QCOMPARE(readBookListFile(pipe, true).status, BookListRead::Unreadable);
+    QCOMPARE(readBookListFile(m_dir.path(), true).status, BookListRead::Unreadable);
     QCOMPARE(readBookListFile(m_dir.filePath(QStringLiteral("absent.txt")), true).status,
              BookListRead::Missing);
 }

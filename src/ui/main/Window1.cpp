@@ -1,7 +1,7 @@
 #include "ui/main/Window1.h"
 
-#include "catalogue/BookListFile.h"
 #include "catalogue/BookModel.h"
+#include "files/AtomicFile.h"
 #include "platform/Platform.h"
 #include "settings/WindowPosition.h"
 #include "state/ModuleState.h"
@@ -236,9 +236,12 @@ void Window1::setContentGeometry(const QRect& rect)
 void Window1::Event_Open()
 {
     ModuleState& state = moduleState();
-    removeStaleSaveFiles(settingsPath());
-    removeStaleSaveFiles(bookListPath());
-    const WindowPosition stored = LoadWindowPosition(settingsPath(), state.directives);
+    removeAbandonedSaveFiles(settingsPath());
+    WindowPosition stored = LoadWindowPosition(settingsPath(), state.directives);
+    // A window that could not be reached on any screen would stay lost at every start.
+    if (!titleBarOnScreen(stored, menuBarHeight(), platform().screenGeometries())) {
+        stored = defaultWindowPosition;
+    }
     state.windowTop = stored.top;
     state.windowLeft = stored.left;
     state.windowWidth = stored.width;

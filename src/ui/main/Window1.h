@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <functional>
 
+struct BookListRead;
 class BookModel;
 class BookTableView;
 class ClickArea;
@@ -81,6 +82,7 @@ private:
     void pressDefaultButton();
     void refreshCount();
     bool writeCatalogue(QString* reason);
+    void reportUnreadableList(const BookListRead& read);
     QString saveFailureText(const QString& reason) const;
     void replaceCatalogue(const QString& path);
 

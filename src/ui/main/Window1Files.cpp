@@ -3,6 +3,7 @@
 
 #include "catalogue/BookListFile.h"
 #include "catalogue/BookModel.h"
+#include "catalogue/CatalogueFile.h"
 #include "platform/Platform.h"
 #include "print/PrintBookList.h"
 #include "screenshot/MakeScreenshot.h"
@@ -25,7 +26,16 @@ void Window1::LoadList()
 {
     // Emptied first, whether or not there is a file, so that two whole tables are never held at once.
     m_model->clear();
-    BookListRead read = readBookListFile(bookListPath(), false);
+    CatalogueFile& file = catalogueFile();
+    const bool blockedBefore = !file.writeBlockedReason().isEmpty();
+    BookListRead read = file.load();
+    if (read.status == BookListRead::Unreadable || read.status == BookListRead::NotText) {
+        if (!blockedBefore) {
+            reportUnreadableList(read);
+        }
+        refreshCount();
+        return;
+    }
     if (read.status == BookListRead::Missing) {
         return;
     }
@@ -35,11 +45,25 @@ void Window1::LoadList()
     m_lb1->setScrollRow(0);
 }
 
+void Window1::reportUnreadableList(const BookListRead& read)
+{
+    const QString name = QDir::toNativeSeparators(catalogueFile().path());
+    const QString what =
+        read.status == BookListRead::NotText
+            ? tr("The book list \"%1\" does not hold text, so it was not read as a book list.").arg(name)
+            : tr("The book list \"%1\" could not be read (%2).").arg(name, read.reason);
+    platform().message(this,
+                       what + QLatin1Char(' ') +
+                           tr("The file is left as it is: Quirebook starts with an empty table and does not "
+                              "write over that file while it runs. Use File / Save As... to keep the books "
+                              "you add."));
+}
+
 bool Window1::writeCatalogue(QString* reason)
 {
     // Text still in a cell editor belongs to the catalogue being saved.
     m_lb1->commitOpenEditor();
-    const bool written = writeBookListFile(bookListPath(), m_model->books(), reason);
+    const bool written = catalogueFile().save(m_model->books(), reason);
     refreshCount();
     return written;
 }
@@ -48,7 +72,7 @@ QString Window1::saveFailureText(const QString& reason) const
 {
     return tr("The book list could not be saved to \"%1\" (%2). The file keeps its earlier content; "
               "the books in the window are not lost yet: use File / Save As... to keep them elsewhere.")
-        .arg(QDir::toNativeSeparators(bookListPath()), reason);
+        .arg(QDir::toNativeSeparators(catalogueFile().path()), reason);
 }
 
 bool Window1::SaveList()
@@ -85,6 +109,15 @@ void Window1::replaceCatalogue(const QString& path)
     }
     if (read.status != BookListRead::Ok) {
         platform().message(this, tr("\"%1\" could not be read. The catalogue is unchanged.").arg(name));
+        return;
+    }
+    // The catalogue about to be replaced is kept beside the list file, one generation.
+    QString reason;
+    if (!catalogueFile().keepPreviousList(m_model->books(), &reason)) {
+        platform().message(
+            this, tr("The catalogue could not be kept as \"%1\" (%2), so \"%3\" was not "
+                     "imported. The catalogue is unchanged.")
+                      .arg(QDir::toNativeSeparators(catalogueFile().previousListPath()), reason, name));
         return;
     }
     m_model->clear();

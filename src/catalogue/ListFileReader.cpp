@@ -1,148 +1,17 @@
 #include "catalogue/BookListFile.h"
 
-#include <QDateTime>
-#include <QDir>
+#include "catalogue/ListLineCodec.h"
+#include "catalogue/TextDecoding.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
-
-Book readBookLine(QStringView line)
-{
-    QStringView fields[5];
-    int count = 0;
-    qsizetype start = 0;
-    while (count < 5) {
-        const qsizetype tab = line.indexOf(u'\t', start);
-        if (tab < 0) {
-            fields[count++] = line.mid(start);
-            break;
-        }
-        fields[count++] = line.mid(start, tab - start);
-        start = tab + 1;
-    }
-    Book book;
-    book.title = fields[0].toString();
-    book.authors = fields[1].toString();
-    book.medium = fields[2].toString();
-    book.setRead(fields[3] == u"1");
-    book.gist = fields[4].toString();
-    return book;
-}
-
-namespace {
-// Writes text as UTF-8 at dst, which has room for three bytes a unit, and returns the end.
-char* putUtf8(char* dst, const QString& text)
-{
-    const qsizetype n = text.size();
-    const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
-    char16_t any = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        any |= src[i];
-    }
-    if (any < 0x80) {
-        // Most cells are ASCII: one byte a unit, a loop the compiler turns into vector code.
-        for (qsizetype i = 0; i < n; ++i) {
-            dst[i] = static_cast<char>(src[i]);
-        }
-        return dst + n;
-    }
-    // Stateless: a cell that ends in a lone high surrogate is written as U+FFFD instead of being held back
-    // for a pair that never comes.
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    return encoder.appendToBuffer(dst, text);
-}
-} // namespace
-
-void appendBookLine(QByteArray& out, const Book& book)
-{
-    // Room for the worst case, three bytes a UTF-16 unit, is made once for the whole line.
-    const qsizetype at = out.size();
-    const qsizetype units = book.title.size() + book.authors.size() + book.medium.size() + book.gist.size();
-    out.resize(at + units * 3 + 6);
-    char* const start = out.data();
-    char* p = start + at;
-    p = putUtf8(p, book.title);
-    *p++ = '\t';
-    p = putUtf8(p, book.authors);
-    *p++ = '\t';
-    p = putUtf8(p, book.medium);
-    *p++ = '\t';
-    *p++ = book.read ? '1' : '0';
-    *p++ = '\t';
-    p = putUtf8(p, book.gist);
-    *p++ = '\n';
-    out.resize(p - start);
-}
-
-QByteArray formatBookList(const std::vector<Book>& books)
-{
-    QByteArray out;
-    qsizetype estimate = 0;
-    for (const Book& b : books) {
-        estimate += b.title.size() + b.authors.size() + b.medium.size() + b.gist.size() + 8;
-    }
-    out.reserve(estimate + estimate / 4);
-    for (const Book& b : books) {
-        appendBookLine(out, b);
-    }
-    return out;
-}
-
-QString decodeListText(const QByteArray& bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    }
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
-                                                            : QStringDecoder::Utf16BE,
-                               QStringDecoder::Flag::Stateless);
-        return decoder(bytes.mid(2));
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (!utf8.hasError()) {
-        return text;
-    }
-    return QString::fromLatin1(bytes);
-}
-
-std::vector<Book> parseBookList(QStringView text)
-{
-    std::vector<Book> books;
-    const qsizetype n = text.size();
-    const QChar* data = text.data();
-    qsizetype start = 0;
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && data[end] != u'\n' && data[end] != u'\r') {
-            ++end;
-        }
-        if (end > start) {
-            books.push_back(readBookLine(text.mid(start, end - start)));
-        }
-        if (end < n && data[end] == u'\r' && end + 1 < n && data[end + 1] == u'\n') {
-            ++end;
-        }
-        start = end + 1;
-    }
-    return books;
-}
-
-bool looksLikeText(const QByteArray& bytes)
-{
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        return true;
-    }
-    return !bytes.contains('\0');
-}
+#include <sys/stat.h>
 
 namespace {
 // Texts that recur (an author's name, a medium) are decoded once and shared by every row that has
@@ -214,15 +83,6 @@ private:
     std::string m_keys;
 };
 
-bool isAscii(std::string_view bytes)
-{
-    unsigned char any = 0;
-    for (const char c : bytes) {
-        any |= static_cast<unsigned char>(c);
-    }
-    return any < 0x80;
-}
-
 // Reads UTF-8 list text block by block, line by line, straight into the cells, with no copy of the
 // whole file in memory. Fields are split at ASCII bytes (TAB, CR, LF), which are never part of a
 // multi-byte sequence, so a field decodes exactly as it would inside the whole text, and the text is
@@ -238,7 +98,7 @@ public:
     size_t readLines(std::string_view text, size_t plain, bool last)
     {
         size_t p = 0;
-        while (p < text.size() && !failed()) {
+        while (p < text.size()) {
             const char* data = text.data();
             const size_t from = p == 0 ? std::min(plain, text.size()) : p;
             size_t lineEnd = text.size();
@@ -263,9 +123,6 @@ public:
         return p < text.size() ? text.size() - p : 0;
     }
 
-    // True once a byte sequence that is not UTF-8 was met.
-    bool failed() const { return m_decoder.hasError(); }
-
 private:
     void readLine(std::string_view line, Book& book)
     {
@@ -281,24 +138,38 @@ private:
             }
             fields[count] = line.substr(start, tab - start);
             start = tab + 1;
-            if (count == 4) {
-                // The fields after the fifth are dropped, but their bytes must still be valid text.
-                validate(line.substr(start));
-            }
+        }
+        book.setRead(fields[3] == "1");
+        // Fields split at ASCII bytes, which are never part of a multi-byte sequence; the whole line,
+        // dropped fields included, decides whether it is UTF-8.
+        if (!isValidUtf8(line)) {
+            book.title = eightBit(fields[0], present[0]);
+            book.authors = eightBit(fields[1], present[1]);
+            book.medium = eightBit(fields[2], present[2]);
+            book.gist = eightBit(fields[4], present[4]);
+            return;
         }
         book.title = decode(fields[0], present[0]);
         book.authors = shared(m_authors, fields[1], present[1]);
         book.medium = shared(m_media, fields[2], present[2]);
-        validate(fields[3]);
-        book.setRead(fields[3] == "1");
         book.gist = decode(fields[4], present[4]);
+    }
+
+    static QString empty(bool present)
+    {
+        // An empty field is an empty text, a missing one no text, as the line reader has them.
+        return present ? QStringView(u"").toString() : QString();
+    }
+
+    static QString eightBit(std::string_view bytes, bool present)
+    {
+        return bytes.empty() ? empty(present) : fromWindows1252(bytes);
     }
 
     QString decode(std::string_view bytes, bool present)
     {
         if (bytes.empty()) {
-            // An empty field is an empty text, a missing one no text, as the line reader has them.
-            return present ? QStringView(u"").toString() : QString();
+            return empty(present);
         }
         return m_decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     }
@@ -311,31 +182,21 @@ private:
         return texts.get(bytes, [this](std::string_view b) { return decode(b, true); });
     }
 
-    void validate(std::string_view bytes)
-    {
-        if (!bytes.empty() && !isAscii(bytes)) {
-            m_scratch.resize(static_cast<qsizetype>(bytes.size()));
-            m_decoder.appendToBuffer(m_scratch.data(),
-                                     QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-        }
-    }
-
     std::vector<Book>& m_books;
     // A BOM inside the text is a character there, as it is for the whole-text decoder.
     QStringDecoder m_decoder{QStringDecoder::Utf8,
                              QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
-    QString m_scratch;
     SharedTexts m_authors;
     SharedTexts m_media;
 };
 
-bool hasByteOrderMark(std::string_view head)
+bool isUtf16(std::string_view head)
 {
-    return head.starts_with("\xEF\xBB\xBF") || head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF");
+    return head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF");
 }
 
-// Reads an open list file of UTF-8 text without a byte-order mark in blocks. False when the file
-// is something else and must be read as a whole; a file with NUL bytes under requireText is NotText.
+// Reads an open list file of 8-bit text in blocks, UTF-8 line by line. False for UTF-16, which must be
+// read as a whole, or when reading fails; a file with NUL bytes under requireText is NotText.
 bool readUtf8Blocks(QFile& file, bool requireText, BookListRead& result)
 {
     constexpr qint64 blockSize = 1 << 20;
@@ -348,13 +209,19 @@ bool readUtf8Blocks(QFile& file, bool requireText, BookListRead& result)
             // Doubling keeps a line longer than a block from being copied over and over.
             buffer.resize(std::max(buffer.size() * 2, carried + static_cast<size_t>(blockSize)));
         }
-        const qint64 got = file.read(buffer.data() + carried, blockSize);
+        qint64 got = file.read(buffer.data() + carried, blockSize);
         if (got < 0) {
+            result.status = BookListRead::Unreadable;
+            result.reason = file.errorString();
             return false;
+        }
+        if (first && std::string_view(buffer.data(), static_cast<size_t>(got)).starts_with("\xEF\xBB\xBF")) {
+            std::memmove(buffer.data(), buffer.data() + 3, static_cast<size_t>(got - 3));
+            got -= 3;
         }
         const std::string_view block(buffer.data() + carried, static_cast<size_t>(got));
         if (first) {
-            if (hasByteOrderMark(block)) {
+            if (isUtf16(block)) {
                 return false;
             }
             // Room for the rows the file holds if its lines are like its first ones.
@@ -375,9 +242,6 @@ bool readUtf8Blocks(QFile& file, bool requireText, BookListRead& result)
         const bool last = got == 0;
         const std::string_view text(buffer.data(), carried + static_cast<size_t>(got));
         carried = reader.readLines(text, carried, last);
-        if (reader.failed()) {
-            return false;
-        }
         if (last) {
             break;
         }
@@ -391,26 +255,46 @@ bool readUtf8Blocks(QFile& file, bool requireText, BookListRead& result)
 BookListRead readBookListFile(const QString& path, bool requireText)
 {
     BookListRead result;
-    QFile file(path);
-    if (!QFileInfo(file).isFile()) {
-        result.status = BookListRead::Missing;
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            // There may be a list there that this process cannot see: that is not an empty catalogue.
+            result.status = BookListRead::Unreadable;
+            result.reason = QString::fromLocal8Bit(std::strerror(errno));
+        }
         return result;
     }
+    if (!S_ISREG(info.st_mode)) {
+        result.status = BookListRead::Unreadable;
+        result.reason = QString::fromLocal8Bit(std::strerror(S_ISDIR(info.st_mode) ? EISDIR : EINVAL));
+        return result;
+    }
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         result.status = BookListRead::Unreadable;
+        result.reason = file.errorString();
         return result;
     }
-    if (readUtf8Blocks(file, requireText, result)) {
+    if (readUtf8Blocks(file, requireText, result) || result.status == BookListRead::Unreadable) {
+        if (result.status == BookListRead::Unreadable) {
+            result.books.clear();
+        }
         return result;
     }
-    // A byte-order mark, or text that is not UTF-8 (read as Latin-1): read the file whole.
+    // UTF-16 with a byte-order mark: read the file whole.
     result.books.clear();
     result.books.shrink_to_fit();
     if (!file.seek(0)) {
         result.status = BookListRead::Unreadable;
+        result.reason = file.errorString();
         return result;
     }
     const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.status = BookListRead::Unreadable;
+        result.reason = file.errorString();
+        return result;
+    }
     if (requireText && !looksLikeText(bytes)) {
         result.status = BookListRead::NotText;
         return result;
@@ -418,63 +302,4 @@ BookListRead readBookListFile(const QString& path, bool requireText)
     result.books = parseBookList(decodeListText(bytes));
     result.status = BookListRead::Ok;
     return result;
-}
-
-bool writeBookListFile(const QString& path, const std::vector<Book>& books, QString* error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) {
-            *error = file.errorString();
-        }
-        return false;
-    }
-    // Written a block at a time: a large catalogue needs no second copy of itself as file text.
-    constexpr qsizetype blockSize = 1 << 20;
-    QByteArray block;
-    block.reserve(blockSize + (1 << 16));
-    bool written = true;
-    const size_t n = books.size();
-    for (size_t i = 0; i < n; ++i) {
-        // The cells' texts lie all over the heap: asking for those of a later row hides the wait.
-        if (i + 8 < n) {
-            const Book& later = books[i + 8];
-            __builtin_prefetch(later.title.constData());
-            __builtin_prefetch(later.authors.constData());
-            __builtin_prefetch(later.gist.constData());
-        }
-        appendBookLine(block, books[i]);
-        if (block.size() >= blockSize) {
-            written = written && file.write(block) == block.size();
-            block.resize(0);
-        }
-    }
-    written = written && file.write(block) == block.size();
-    if (!written || !file.commit()) {
-        if (error) {
-            *error = file.errorString();
-        }
-        file.cancelWriting();
-        return false;
-    }
-    return true;
-}
-
-int removeStaleSaveFiles(const QString& path, int minimumAgeSeconds)
-{
-    const QFileInfo target(path);
-    const QDir folder = target.absoluteDir();
-    const QRegularExpression temporary(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(target.fileName()) + QStringLiteral("\\.\\w{6}")));
-    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-minimumAgeSeconds);
-    int removed = 0;
-    const QFileInfoList entries =
-        folder.entryInfoList({target.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
-    for (const QFileInfo& entry : entries) {
-        if (temporary.match(entry.fileName()).hasMatch() && entry.lastModified().toUTC() < before &&
-            QFile::remove(entry.absoluteFilePath())) {
-            ++removed;
-        }
-    }
-    return removed;
 }

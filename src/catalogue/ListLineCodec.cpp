@@ -1,0 +1,151 @@
+#include "catalogue/ListLineCodec.h"
+
+#include "catalogue/TextDecoding.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <string_view>
+
+Book readBookLine(QStringView line)
+{
+    QStringView fields[5];
+    int count = 0;
+    qsizetype start = 0;
+    while (count < 5) {
+        const qsizetype tab = line.indexOf(u'\t', start);
+        if (tab < 0) {
+            fields[count++] = line.mid(start);
+            break;
+        }
+        fields[count++] = line.mid(start, tab - start);
+        start = tab + 1;
+    }
+    Book book;
+    book.title = fields[0].toString();
+    book.authors = fields[1].toString();
+    book.medium = fields[2].toString();
+    book.setRead(fields[3] == u"1");
+    book.gist = fields[4].toString();
+    return book;
+}
+
+namespace {
+// Writes text as UTF-8 at dst, which has room for three bytes a unit, and returns the end.
+char* putUtf8(char* dst, const QString& text)
+{
+    const qsizetype n = text.size();
+    const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
+    char16_t any = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        any |= src[i];
+    }
+    if (any < 0x80) {
+        // Most cells are ASCII: one byte a unit, a loop the compiler turns into vector code.
+        for (qsizetype i = 0; i < n; ++i) {
+            dst[i] = static_cast<char>(src[i]);
+        }
+        return dst + n;
+    }
+    // Stateless: a cell that ends in a lone high surrogate is written as U+FFFD instead of being held back
+    // for a pair that never comes.
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    return encoder.appendToBuffer(dst, text);
+}
+} // namespace
+
+void appendBookLine(QByteArray& out, const Book& book)
+{
+    // Room for the worst case, three bytes a UTF-16 unit, is made once for the whole line.
+    const qsizetype at = out.size();
+    const qsizetype units = book.title.size() + book.authors.size() + book.medium.size() + book.gist.size();
+    out.resize(at + units * 3 + 6);
+    char* const start = out.data();
+    char* p = start + at;
+    p = putUtf8(p, book.title);
+    *p++ = '\t';
+    p = putUtf8(p, book.authors);
+    *p++ = '\t';
+    p = putUtf8(p, book.medium);
+    *p++ = '\t';
+    *p++ = book.read ? '1' : '0';
+    *p++ = '\t';
+    p = putUtf8(p, book.gist);
+    *p++ = '\n';
+    out.resize(p - start);
+}
+
+QByteArray formatBookList(const std::vector<Book>& books)
+{
+    QByteArray out;
+    qsizetype estimate = 0;
+    for (const Book& b : books) {
+        estimate += b.title.size() + b.authors.size() + b.medium.size() + b.gist.size() + 8;
+    }
+    out.reserve(estimate + estimate / 4);
+    for (const Book& b : books) {
+        appendBookLine(out, b);
+    }
+    return out;
+}
+
+QString decodeListText(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
+                                                            : QStringDecoder::Utf16BE,
+                               QStringDecoder::Flag::Stateless);
+        return decoder(bytes.mid(2));
+    }
+    std::string_view all(bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (all.starts_with("\xEF\xBB\xBF")) {
+        all.remove_prefix(3);
+    }
+    if (isValidUtf8(all)) {
+        return fromUtf8Text(all);
+    }
+    // CR and LF are never part of a UTF-8 sequence, so each line is judged on its own.
+    QString text;
+    text.reserve(static_cast<qsizetype>(all.size()));
+    size_t start = 0;
+    while (start < all.size()) {
+        const size_t end = all.find_first_of("\r\n", start);
+        text += decodeListLine(
+            all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        text += QLatin1Char(all[end]);
+        start = end + 1;
+    }
+    return text;
+}
+
+std::vector<Book> parseBookList(QStringView text)
+{
+    std::vector<Book> books;
+    const qsizetype n = text.size();
+    const QChar* data = text.data();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && data[end] != u'\n' && data[end] != u'\r') {
+            ++end;
+        }
+        if (end > start) {
+            books.push_back(readBookLine(text.mid(start, end - start)));
+        }
+        if (end < n && data[end] == u'\r' && end + 1 < n && data[end + 1] == u'\n') {
+            ++end;
+        }
+        start = end + 1;
+    }
+    return books;
+}
+
+bool looksLikeText(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        return true;
+    }
+    return !bytes.contains('\0');
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <string_view>
+
+// True when bytes are well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no
+// surrogates, nothing above U+10FFFF.
+bool isValidUtf8(std::string_view bytes);
+
+// Eight-bit text as Windows-1252, the code page such files are in practice: curly quotes and the euro sign
+// in 0x80 to 0x9F, Latin-1 above. The five bytes it leaves undefined stay the control characters they are in
+// Latin-1.
+QString fromWindows1252(std::string_view bytes);
+
+// Well-formed UTF-8 as text; a byte-order mark inside it is kept as the character it is.
+QString fromUtf8Text(std::string_view bytes);
+
+// One line of a list file: UTF-8 when it is valid UTF-8, always; only a line that is not falls back to
+// Windows-1252.
+QString decodeListLine(std::string_view bytes);

@@ -1,0 +1,150 @@
+#include "catalogue/BookListFile.h"
+#include "files/AtomicFile.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+struct stat statOf(const QString& path)
+{
+    struct stat info = {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+std::vector<Book> oneBook(const QString& title)
+{
+    Book b;
+    b.title = title;
+    return {b};
+}
+
+// The process id of a process that has ended.
+qint64 endedProcessId()
+{
+    QProcess p;
+    p.start(QStringLiteral("true"), {});
+    p.waitForFinished();
+    return p.processId() > 0 ? p.processId() : 999999;
+}
+} // namespace
+
+class AtomicFileTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+private slots:
+    void init() { QVERIFY(m_dir.isValid()); }
+
+    void keepsTheFilesMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("read-only for all") << 0444;
+        QTest::newRow("read-only for the owner") << 0400;
+        QTest::newRow("owner and group") << 0640;
+        QTest::newRow("private") << 0600;
+        QTest::newRow("shared") << 0664;
+    }
+    void keepsTheFilesMode()
+    {
+        QFETCH(int, mode);
+        const QString list = path(QStringLiteral("modes.txt"));
+        QFile::remove(list);
+        QVERIFY(writeBytes(list, "old\t\t\t0\t\n"));
+        QCOMPARE(::chmod(QFile::encodeName(list).constData(), mode_t(mode)), 0);
+        QString error;
+        QVERIFY2(writeBookListFile(list, oneBook(QStringLiteral("new")), &error), qPrintable(error));
+        QCOMPARE(readBytes(list), QByteArray("new\t\t\t0\t\n"));
+        QCOMPARE(int(statOf(list).st_mode & 07777), mode);
+    }
+
+    void keepsTheFilesOwnerWhereAllowed()
+    {
+        if (::geteuid() != 0) {
+            QSKIP("only the superuser may give a file to another owner");
+        }
+        const QString list = path(QStringLiteral("owner.txt"));
+        QVERIFY(writeBytes(list, "old\t\t\t0\t\n"));
+        QCOMPARE(::chown(QFile::encodeName(list).constData(), 12345, 23456), 0);
+        QVERIFY(writeBookListFile(list, oneBook(QStringLiteral("new"))));
+        QCOMPARE(int(statOf(list).st_uid), 12345);
+        QCOMPARE(int(statOf(list).st_gid), 23456);
+    }
+
+    void writesThroughALink()
+    {
+        const QString target = path(QStringLiteral("elsewhere.txt"));
+        const QString link = path(QStringLiteral("link.txt"));
+        QVERIFY(writeBytes(target, "old\t\t\t0\t\n"));
+        QVERIFY(QFile::link(target, link));
+        QVERIFY(writeBookListFile(link, oneBook(QStringLiteral("new"))));
+        QVERIFY(S_ISLNK(statOf(link).st_mode));
+        QCOMPARE(readBytes(target), QByteArray("new\t\t\t0\t\n"));
+    }
+
+    void failedOpenNamesTheCause()
+    {
+        AtomicFile file(path(QStringLiteral("no such folder/list.txt")));
+        QVERIFY(!file.open());
+        QCOMPARE(file.errorString(), QStringLiteral("No such file or directory"));
+    }
+
+    void cancelLeavesTheOldFileAndNothingElse()
+    {
+        QTemporaryDir dir;
+        const QString list = dir.filePath(QStringLiteral("list.txt"));
+        QVERIFY(writeBytes(list, "old"));
+        {
+            AtomicFile file(list);
+            QVERIFY(file.open());
+            QVERIFY(file.write(QByteArray("half of the new")));
+        } // dropped without a commit
+        QCOMPARE(readBytes(list), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("list.txt")});
+    }
+
+    void removesOnlyAbandonedSaveFiles()
+    {
+        QTemporaryDir dir;
+        const QString list = dir.filePath(QStringLiteral("quirebooklist.txt"));
+        const QString ended = QString::number(endedProcessId());
+        const QString running = QString::number(::getpid());
+        const QStringList kept = {
+            // what a user names a copy of the file
+            QStringLiteral("quirebooklist.txt.backup"),
+            QStringLiteral("quirebooklist.txt.2024ab"),
+            QStringLiteral("quirebooklist.txt.saved1"),
+            QStringLiteral("quirebooklist.txt~"),
+            // a save of this process, still going on, and one of the first process, which always runs
+            QStringLiteral(".quirebooklist.txt.saving-%1-a1B2c3").arg(running),
+            QStringLiteral(".quirebooklist.txt.saving-1-a1B2c3"),
+            // not quite the name a save gives
+            QStringLiteral(".quirebooklist.txt.saving-%1-a1B2c3.txt").arg(ended),
+            QStringLiteral(".other.txt.saving-%1-a1B2c3").arg(ended),
+        };
+        const QString abandoned = QStringLiteral(".quirebooklist.txt.saving-%1-Zz9Yy8").arg(ended);
+        for (const QString& name : kept + QStringList{abandoned, QStringLiteral("quirebooklist.txt")}) {
+            QVERIFY(writeBytes(dir.filePath(name), "x"));
+        }
+        QCOMPARE(removeAbandonedSaveFiles(list), 1);
+        QVERIFY(!QFile::exists(dir.filePath(abandoned)));
+        for (const QString& name : kept) {
+            QVERIFY2(QFile::exists(dir.filePath(name)), qPrintable(name));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(AtomicFileTest)
+#include "tst_atomicfile.moc"

@@ -1,0 +1,248 @@
+// The catalogue on disk is the user's: what a start, an add and a close do to files the program did not
+// write, or could not read.
+#include "app/SingleInstance.h"
+#include "catalogue/CatalogueFile.h"
+#include "main/MainWindowTesting.h"
+
+#include <QLineEdit>
+#include <QLockFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace mwt;
+
+namespace {
+constexpr uid_t ordinaryUser = 65534; // nobody
+const char* const asOrdinaryUser = "QB_TEST_AS_ORDINARY_USER";
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info = {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 07777;
+}
+
+void ageFile(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(
+        file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+}
+
+QByteArray randomBytes(int size)
+{
+    QRandomGenerator random(20261219);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& c : bytes) {
+        c = static_cast<char>(random.bounded(256));
+    }
+    return bytes;
+}
+} // namespace
+
+class DiskOwnerTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakePlatform> m_fake;
+    std::unique_ptr<Window1> m_window;
+
+    void addBook(const QString& title)
+    {
+        control<QLineEdit>(m_window.get(), "MyTitle")->setText(title);
+        control<QPushButton>(m_window.get(), "AddRow")->click();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Window1::setQuitRequest([] {});
+    }
+    void init()
+    {
+        freshStart();
+        m_fake = std::make_unique<FakePlatform>();
+        setPlatform(m_fake.get());
+    }
+    void cleanup()
+    {
+        if (m_window) {
+            m_fake->quitAnswer = true;
+            m_window->close();
+            m_window.reset();
+        }
+        setPlatform(nullptr);
+        m_fake.reset();
+    }
+
+    void usersOwnCopiesSurviveAStart()
+    {
+        const QString folder = preferencesFolder();
+        const QStringList copies = {
+            QStringLiteral("quirebooklist.txt.backup"), QStringLiteral("quirebooklist.txt.2024ab"),
+            QStringLiteral("quirebook1.txt.saved1"), QStringLiteral("quirebooklist.txt~")};
+        for (const QString& name : copies) {
+            QVERIFY(writeBytes(QDir(folder).filePath(name), name.toUtf8()));
+            ageFile(QDir(folder).filePath(name));
+        }
+        QVERIFY(writeBytes(bookListPath(), listText({"Emma|Austen, Jane|Paperback|1|"})));
+        m_window = showMainWindow();
+        QVERIFY(m_window);
+        addBook(QStringLiteral("Dune"));
+        QVERIFY(m_window->close());
+        for (const QString& name : copies) {
+            QCOMPARE(readBytes(QDir(folder).filePath(name)), name.toUtf8());
+        }
+    }
+
+    void unreadableListKeepsItsBytes_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("not readable by its user")
+            << listText({"Emma|Austen, Jane|Paperback|1|", "Dune|Herbert|E-book|0|"}) << 0200
+            << QStringLiteral("could not be read (Permission denied)");
+        QTest::newRow("random bytes") << randomBytes(1 << 20) << 0644 << QStringLiteral("does not hold text");
+    }
+    void unreadableListKeepsItsBytes()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, mode);
+        QFETCH(QString, told);
+        if ((mode & 0400) == 0 && ::geteuid() == 0) {
+            // The superuser reads any file: the check runs again in a process of an ordinary user.
+            if (qEnvironmentVariableIsSet(asOrdinaryUser)) {
+                QFAIL("still the superuser");
+            }
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(asOrdinaryUser), QStringLiteral("1"));
+            env.remove(QStringLiteral("HOME"));
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QStringLiteral("setpriv"),
+                        {QStringLiteral("--reuid=%1").arg(ordinaryUser),
+                         QStringLiteral("--regid=%1").arg(ordinaryUser), QStringLiteral("--clear-groups"),
+                         QCoreApplication::applicationFilePath(),
+                         QStringLiteral("unreadableListKeepsItsBytes:%1")
+                             .arg(QString::fromLatin1(QTest::currentDataTag()))});
+            QVERIFY2(child.waitForStarted(), "setpriv is missing");
+            QVERIFY(child.waitForFinished(120000));
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child.exitCode(), 0);
+            return;
+        }
+        QVERIFY(writeBytes(bookListPath(), content));
+        QCOMPARE(::chmod(QFile::encodeName(bookListPath()).constData(), mode_t(mode)), 0);
+
+        m_window = showMainWindow();
+        QVERIFY(m_window);
+        QCOMPARE(m_window->model().rowCount(), 0);
+        QCOMPARE(control<QLineEdit>(m_window.get(), "NoBooks")->text(), QStringLiteral("0"));
+        QCOMPARE(m_fake->messages.size(), 1);
+        const QString message = m_fake->messages.at(0);
+        QVERIFY2(message.contains(QDir::toNativeSeparators(bookListPath())), qPrintable(message));
+        QVERIFY2(message.contains(told), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("left as it is")), qPrintable(message));
+
+        // An add saves: that save fails, as a failed save does, and the window keeps the book.
+        addBook(QStringLiteral("New book"));
+        QCOMPARE(m_window->model().rowCount(), 1);
+        QCOMPARE(m_fake->messages.size(), 2);
+        QVERIFY2(m_fake->messages.at(1).contains(QStringLiteral("Save As")),
+                 qPrintable(m_fake->messages.at(1)));
+
+        m_fake->quitAnswer = true;
+        QVERIFY(m_window->close());
+        m_window.reset();
+        QCOMPARE(m_fake->failedSaveMessages.size(), 1);
+        QCOMPARE(modeOf(bookListPath()), mode_t(mode));
+        QCOMPARE(::chmod(QFile::encodeName(bookListPath()).constData(), 0600), 0);
+        QCOMPARE(readBytes(bookListPath()), content);
+    }
+
+    void mixedEncodingKeepsItsUtf8Lines()
+    {
+        const QByteArray utf8Lines = "\xC3\x89tude\tChopin\t\t0\t\n\xC3\x86r\xC3\xB8\t\t\t1\t\n";
+        QVERIFY(writeBytes(bookListPath(), utf8Lines + "caf\xE9 \x93noir\x94\t\t\t0\t\n"));
+        m_window = showMainWindow();
+        QVERIFY(m_window);
+        QCOMPARE(m_fake->messages, QStringList());
+        QCOMPARE(m_window->model().book(0).title, QStringLiteral("Étude"));
+        QCOMPARE(m_window->model().book(2).title, QStringLiteral("café “noir”"));
+        QVERIFY(m_window->close());
+        m_window.reset();
+        QCOMPARE(readBytes(bookListPath()),
+                 utf8Lines + "caf\xC3\xA9 \xE2\x80\x9Cnoir\xE2\x80\x9D\t\t\t0\t\n");
+    }
+
+    void eachImportKeepsTheCatalogueItReplaces()
+    {
+        QFile::remove(catalogueFile().previousListPath());
+        QVERIFY(writeBytes(bookListPath(), listText({"First|A|Paperback|0|"})));
+        m_window = showMainWindow();
+        QVERIFY(m_window);
+        QVERIFY(!QFileInfo::exists(catalogueFile().previousListPath()));
+        QTemporaryDir dir;
+        const QStringList imports[] = {{"Second|B|Hardcover|1|"}, {"Third|C|E-book|0|"}};
+        QByteArray before = listText({"First|A|Paperback|0|"});
+        for (const QStringList& books : imports) {
+            QVERIFY(writeBytes(dir.filePath("import.txt"), listText(books)));
+            m_fake->openAnswer = dir.filePath("import.txt");
+            QVERIFY(m_window->_FileOpen_Action());
+            QCOMPARE(readBytes(bookListPath()), listText(books));
+            QCOMPARE(readBytes(catalogueFile().previousListPath()), before);
+            before = listText(books);
+        }
+        QCOMPARE(m_fake->messages, QStringList());
+    }
+
+    void secondCopyAsksTheFirstToComeForward()
+    {
+        SingleInstance first(preferencesFolder());
+        QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+        QCOMPARE(first.claim(catalogueFile()), SingleInstance::Start::First);
+
+        // The second copy, with a catalogue of its own on the same folder, asks from another thread while
+        // this one answers.
+        SingleInstance::Start second = SingleInstance::Start::First;
+        QThread* asking = QThread::create([&] {
+            CatalogueFile other(bookListPath(), instanceLockPath());
+            second = SingleInstance(preferencesFolder()).claim(other);
+        });
+        asking->start();
+        QVERIFY(QTest::qWaitFor([&] { return asking->isFinished(); }, 20000));
+        delete asking;
+        QCOMPARE(second, SingleInstance::Start::Forwarded);
+        QCOMPARE(raised.size(), 1);
+    }
+
+    void lockHeldWithNobodyAnsweringIsNotTakenOver()
+    {
+        // A lock of a running process (this one) with nothing listening: the copy must not go on.
+        QLockFile held(instanceLockPath());
+        QVERIFY(held.tryLock(0));
+        CatalogueFile other(bookListPath(), instanceLockPath());
+        QCOMPARE(SingleInstance(preferencesFolder()).claim(other), SingleInstance::Start::Unanswered);
+        QVERIFY(!other.isLocked());
+    }
+
+    void lockOfAnEndedProcessIsTakenOver()
+    {
+        QVERIFY(writeBytes(instanceLockPath(),
+                           "999999\nquirebook\n" + QSysInfo::machineHostName().toUtf8() + "\n"));
+        CatalogueFile file(bookListPath(), instanceLockPath());
+        QVERIFY(file.lock());
+    }
+};
+
+QB_MAIN_WINDOW_TEST_MAIN(DiskOwnerTest)
+#include "tst_diskowner.moc"
