@@ -13,16 +13,31 @@ struct SearchState
 };
 
 // The search rule: the Title and Author(s) cells are searched for the text, ignoring letter case.
+inline constexpr Qt::CaseSensitivity searchCase = Qt::CaseInsensitive;
+inline constexpr int searchedColumns[] = {TitleColumn, AuthorsColumn};
+
+// The cell of book in column when the search looks there, else nullptr.
+inline const QString* searchedCell(const Book& book, int column)
+{
+    return column == TitleColumn ? &book.title : column == AuthorsColumn ? &book.authors : nullptr;
+}
+
+// The rule prepared once for a scan of many books.
 class SearchRule
 {
 public:
-    explicit SearchRule(const QString& text) : m_matcher(text, Qt::CaseInsensitive) {}
+    explicit SearchRule(const QString& text) : m_matcher(text, searchCase) {}
 
-    static bool searches(int column) { return column == TitleColumn || column == AuthorsColumn; }
-    // Whether the cell in column is searched and holds the text.
-    bool matches(const Book& book, int column) const;
     // Whether any searched cell of the book holds the text.
-    bool matches(const Book& book) const;
+    bool matches(const Book& book) const
+    {
+        for (const int column : searchedColumns) {
+            if (m_matcher.indexIn(*searchedCell(book, column)) >= 0) {
+                return true;
+            }
+        }
+        return false;
+    }
 
 private:
     QStringMatcher m_matcher;
@@ -30,5 +45,5 @@ private:
 
 class BookModel;
 
-// True when the cell (row, column) is a Title or Author(s) cell that contains the search text.
+// True when the cell (row, column) is a searched cell that contains the search text.
 bool IsSearchMatch(const SearchState& state, const BookModel& model, int row, int column);
