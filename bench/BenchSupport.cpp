@@ -109,21 +109,8 @@ Catalogues& catalogues()
 BenchTable::BenchTable()
 {
     view.setObjectName(QStringLiteral("LB1"));
-    view.setModel(&model);
-    view.horizontalHeader()->hide();
-    view.verticalHeader()->hide();
-    const int rowHeight = view.fontMetrics().height() + 4;
-    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view.verticalHeader()->setDefaultSectionSize(rowHeight);
-    view.setColumnHidden(ReadKeyColumn, true);
-    view.setColumnHidden(GistColumn, true);
-    view.setSelectionBehavior(QAbstractItemView::SelectRows);
-    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view.resize(760, 20 * rowHeight + 2);
-    view.horizontalHeader()->resizeSection(TitleColumn, 300);
-    view.horizontalHeader()->resizeSection(AuthorsColumn, 300);
-    view.horizontalHeader()->resizeSection(MediumColumn, 120);
-    view.horizontalHeader()->resizeSection(ReadColumn, 30);
+    showCatalogue(view, model, &search);
+    view.resize(760, 20 * view.verticalHeader()->defaultSectionSize() + 2);
     view.show();
     QCoreApplication::processEvents();
 }

@@ -2,9 +2,10 @@
 
 #include "catalogue/Book.h"
 #include "catalogue/BookModel.h"
+#include "catalogue/SearchState.h"
+#include "ui/main/BookTableView.h"
 
 #include <QString>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <map>
 #include <vector>
@@ -41,8 +42,8 @@ private:
 };
 Catalogues& catalogues();
 
-// A table view over a model, set up as the main window's table is: no headings, rows of one fixed
-// height, the read key and the gist hidden, about 20 rows on screen.
+// The main window's table over a model, with its own search state, set up as the window sets it up and
+// about 20 rows high.
 class BenchTable
 {
 public:
@@ -51,6 +52,7 @@ public:
     void paint();
     void scrollTo(int row);
 
+    SearchState search;
     BookModel model;
-    QTableView view;
+    BookTableView view;
 };

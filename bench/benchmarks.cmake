@@ -16,7 +16,7 @@ target_link_libraries(catalogue_bench PRIVATE qb_bench_support qb_ui_main qb_tes
 
 add_library(qb_bench_support STATIC ${CMAKE_CURRENT_LIST_DIR}/BenchSupport.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchSupport.h)
 target_include_directories(qb_bench_support PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(qb_bench_support PUBLIC qb_bench_maker qb_catalogue Qt6::Widgets benchmark::benchmark)
+target_link_libraries(qb_bench_support PUBLIC qb_bench_maker qb_catalogue qb_ui_main Qt6::Widgets benchmark::benchmark)
 
 add_executable(startup_bench ${CMAKE_CURRENT_LIST_DIR}/startup_bench.cpp)
 target_link_libraries(startup_bench PRIVATE qb_app qb_bench_maker)

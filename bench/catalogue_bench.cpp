@@ -139,9 +139,7 @@ void PaintScreenful(benchmark::State& state)
     const auto n = static_cast<unsigned long long>(state.range(0));
     BenchTable table;
     table.model.setBooks(catalogues().books(n));
-    const SearchState search{QStringLiteral("ton"), true};
-    table.model.setSearchState(&search);
-    table.model.setMatchBackground(QColor(174, 255, 149));
+    table.search = {QStringLiteral("ton"), true};
     table.scrollTo(table.model.rowCount() / 2);
     for (auto _ : state) {
         table.paint();

@@ -8,6 +8,7 @@
 #include "state/ModuleState.h"
 #include "ui/main/BookTableView.h"
 #include "ui/main/Window1.h"
+#include "ui/menus/CommandNames.h"
 #include "ui/menus/CommandRouting.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
 
 void App::attachMenuHandlers()
 {
-    m_commands.add(QStringLiteral("FilePrintListofBooks"), [this] { return _FilePrintListofBooks_Action(); });
+    m_commands.add(CommandName::FilePrintListofBooks, [this] { return _FilePrintListofBooks_Action(); });
 }
 
 int App::claimPreferencesFolder()

@@ -1,6 +1,24 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+#include <string_view>
+
+// The read key of a row: "1" when its read box is set, "0" when it is clear. The list file's read field
+// holds the same key.
+inline QString readKeyFor(bool read)
+{
+    return read ? QStringLiteral("1") : QStringLiteral("0");
+}
+// Whether a read key, or the file's read field as text or as UTF-8 bytes, stands for a set box.
+inline bool readFlagFor(QStringView key)
+{
+    return key == u"1";
+}
+inline bool readFlagFor(std::string_view field)
+{
+    return field == "1";
+}
 
 // One row of the catalogue table.
 struct Book
@@ -9,13 +27,13 @@ struct Book
     QString authors;
     QString medium;
     bool read = false;
-    QString readKey = QStringLiteral("0"); // "1" when read is set, "0" when clear
+    QString readKey = readKeyFor(false);
     QString gist;
 
     void setRead(bool value)
     {
         read = value;
-        readKey = value ? QStringLiteral("1") : QStringLiteral("0");
+        readKey = readKeyFor(value);
     }
     bool operator==(const Book&) const = default;
 };

@@ -169,7 +169,7 @@ void BookModel::syncReadKey(int row)
         return;
     }
     Book& b = m_books[static_cast<size_t>(row)];
-    const QString key = b.read ? QStringLiteral("1") : QStringLiteral("0");
+    const QString key = readKeyFor(b.read);
     if (b.readKey != key) {
         b.readKey = key;
         emit dataChanged(index(row, ReadKeyColumn), index(row, ReadKeyColumn));

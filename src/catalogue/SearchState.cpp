@@ -7,12 +7,7 @@ bool IsSearchMatch(const SearchState& state, const BookModel& model, int row, in
     if (!state.SearchActive || state.SearchText.isEmpty() || row < 0 || row >= model.rowCount()) {
         return false;
     }
-    const Book& book = model.book(row);
-    if (column == TitleColumn) {
-        return book.title.contains(state.SearchText, Qt::CaseInsensitive);
-    }
-    if (column == AuthorsColumn) {
-        return book.authors.contains(state.SearchText, Qt::CaseInsensitive);
-    }
-    return false;
+    // One cell at a time a plain search is quicker than preparing a matcher.
+    const QString* cell = searchedCell(model.book(row), column);
+    return cell && cell->contains(state.SearchText, searchCase);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "catalogue/Book.h"
+
 #include <QString>
+#include <QStringMatcher>
 
 // The last accepted search; the painter tests every drawn cell against it.
 struct SearchState
@@ -9,7 +12,38 @@ struct SearchState
     bool SearchActive = false;
 };
 
+// The search rule: the Title and Author(s) cells are searched for the text, ignoring letter case.
+inline constexpr Qt::CaseSensitivity searchCase = Qt::CaseInsensitive;
+inline constexpr int searchedColumns[] = {TitleColumn, AuthorsColumn};
+
+// The cell of book in column when the search looks there, else nullptr.
+inline const QString* searchedCell(const Book& book, int column)
+{
+    return column == TitleColumn ? &book.title : column == AuthorsColumn ? &book.authors : nullptr;
+}
+
+// The rule prepared once for a scan of many books.
+class SearchRule
+{
+public:
+    explicit SearchRule(const QString& text) : m_matcher(text, searchCase) {}
+
+    // Whether any searched cell of the book holds the text.
+    bool matches(const Book& book) const
+    {
+        for (const int column : searchedColumns) {
+            if (m_matcher.indexIn(*searchedCell(book, column)) >= 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QStringMatcher m_matcher;
+};
+
 class BookModel;
 
-// True when the cell (row, column) is a Title or Author(s) cell that contains the search text.
+// True when the cell (row, column) is a searched cell that contains the search text.
 bool IsSearchMatch(const SearchState& state, const BookModel& model, int row, int column);

@@ -14,13 +14,6 @@ HelpPageGeometry defaultHelpPageGeometry()
     return {printable.width(), printable.height()};
 }
 
-PrintOps layoutHelpDocument(const QTextDocument& document, const HelpPageGeometry& geometry,
-                            const QString& timeStamp)
-{
-    const StyledTextPrinter text(document, geometry.columnWidth());
-    return layoutHelpPages(text.lines(), geometry, timeStamp);
-}
-
 void printHelpDocument(QPrinter& printer, const QTextDocument& document, const HelpPageGeometry& geometry,
                        const QString& timeStamp)
 {

@@ -1,6 +1,7 @@
 #include "settings/WindowPosition.h"
 
 #include "files/AtomicFile.h"
+#include "text/LeadingNumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,32 +10,13 @@
 qint32 directiveNumber(QStringView field)
 {
     // Reads the longest leading decimal number, as "12", "-3", "7.9" or "12px" (12).
-    qsizetype i = 0;
-    const qsizetype n = field.size();
-    while (i < n && field.at(i) == u' ') {
-        ++i;
-    }
-    const qsizetype start = i;
-    if (i < n && (field.at(i) == u'-' || field.at(i) == u'+')) {
-        ++i;
-    }
-    while (i < n && field.at(i).isDigit() && field.at(i).unicode() < 128) {
-        ++i;
-    }
-    if (i < n && field.at(i) == u'.') {
-        ++i;
-        while (i < n && field.at(i).isDigit() && field.at(i).unicode() < 128) {
-            ++i;
-        }
-    }
-    bool ok = false;
-    const double value = field.mid(start, i - start).toDouble(&ok);
-    if (!ok || !std::isfinite(value)) {
+    const std::optional<double> value = leadingNumber(field, {.anyWhiteSpace = false, .exponent = false});
+    if (!value || !std::isfinite(*value)) {
         return 0;
     }
     constexpr double lowest = std::numeric_limits<qint32>::min();
     constexpr double highest = std::numeric_limits<qint32>::max();
-    return static_cast<qint32>(std::clamp(std::trunc(value), lowest, highest));
+    return static_cast<qint32>(std::clamp(std::trunc(*value), lowest, highest));
 }
 
 WindowPosition LoadWindowPosition(const QString& path, QList<directiveClass>& directives)

@@ -2,23 +2,12 @@
 #include "catalogue/BookModel.h"
 #include "catalogue/ListLineCodec.h"
 #include "catalogue/SearchState.h"
+#include "support/TestBooks.h"
 
 #include <QAbstractItemModelTester>
 #include <QColor>
 #include <QSignalSpy>
 #include <QTest>
-
-namespace {
-Book book(const QString& title, const QString& authors, const QString& medium = {}, const QString& gist = {})
-{
-    Book b;
-    b.title = title;
-    b.authors = authors;
-    b.medium = medium;
-    b.gist = gist;
-    return b;
-}
-} // namespace
 
 class BookModelTest : public QObject
 {
@@ -29,8 +18,8 @@ private slots:
     {
         BookModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setBooks({book("a", "b"), book("c", "d")});
-        model.appendBook(book("e", "f"));
+        model.setBooks({makeBook("a", "b"), makeBook("c", "d")});
+        model.appendBook(makeBook("e", "f"));
         model.setData(model.index(1, TitleColumn), "changed");
         model.setData(model.index(0, ReadColumn), Qt::Checked, Qt::CheckStateRole);
         model.removeBook(0);
@@ -57,7 +46,7 @@ private slots:
         QFETCH(bool, editable);
         QFETCH(bool, checkable);
         BookModel model;
-        model.setBooks({book("t", "a")});
+        model.setBooks({makeBook("t", "a")});
         const Qt::ItemFlags f = model.flags(model.index(0, column));
         QCOMPARE(bool(f & Qt::ItemIsEditable), editable);
         QCOMPARE(bool(f & Qt::ItemIsUserCheckable), checkable);
@@ -67,7 +56,7 @@ private slots:
     void checkingTheBoxKeepsTheKeyInStep()
     {
         BookModel model;
-        model.setBooks({book("t", "a")});
+        model.setBooks({makeBook("t", "a")});
         model.setData(model.index(0, ReadColumn), Qt::Checked, Qt::CheckStateRole);
         QCOMPARE(model.book(0).readKey, QStringLiteral("1"));
         QCOMPARE(model.index(0, ReadKeyColumn).data().toString(), QStringLiteral("1"));
@@ -81,7 +70,7 @@ private slots:
     void editedTextLosesTabsAndLineBreaks()
     {
         BookModel model;
-        model.setBooks({book("t", "a")});
+        model.setBooks({makeBook("t", "a")});
         model.setData(model.index(0, GistColumn), "line one\nline\ttwo");
         QCOMPARE(model.book(0).gist, QStringLiteral("line one line two"));
     }
@@ -114,8 +103,8 @@ private slots:
         SearchState search{text, active};
         model.setSearchState(&search);
         model.setMatchBackground(QColor(174, 255, 149));
-        model.setBooks({book("Boston Stories", "Adams", "boston", "ton boston"),
-                        book("Other", "Hilton, Ann", "tone", "tons")});
+        model.setBooks({makeBook("Boston Stories", "Adams", "boston", false, "ton boston"),
+                        makeBook("Other", "Hilton, Ann", "tone", false, "tons")});
         const int columns[] = {TitleColumn, AuthorsColumn, MediumColumn, GistColumn};
         for (int r = 0; r < 2; ++r) {
             for (int i = 0; i < 4; ++i) {
@@ -159,7 +148,7 @@ private slots:
     void sortRewriteIsOneSignal()
     {
         BookModel model;
-        model.setBooks({book("b", ""), book("a", "")});
+        model.setBooks({makeBook("b", ""), makeBook("a", "")});
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         model.rewriteRows([](std::vector<Book>& rows) { std::swap(rows[0], rows[1]); });

@@ -1,18 +1,9 @@
 #include "catalogue/ColumnSort.h"
+#include "support/TestBooks.h"
 
 #include <QTest>
 
 namespace {
-Book row(const QString& title, const QString& authors, const QString& medium = {}, bool read = false)
-{
-    Book b;
-    b.title = title;
-    b.authors = authors;
-    b.medium = medium;
-    b.setRead(read);
-    return b;
-}
-
 // "title|authors|medium|read" per row, to compare whole tables at a glance.
 QStringList describe(const std::vector<Book>& rows)
 {
@@ -28,7 +19,7 @@ std::vector<Book> table(const QStringList& described)
     std::vector<Book> rows;
     for (const QString& d : described) {
         const QStringList f = d.split('|');
-        rows.push_back(row(f.value(0), f.value(1), f.value(2), f.value(3) == "1"));
+        rows.push_back(makeBook(f.value(0), f.value(1), f.value(2), f.value(3) == "1"));
     }
     return rows;
 }

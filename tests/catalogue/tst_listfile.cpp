@@ -1,32 +1,14 @@
 #include "catalogue/BookListFile.h"
 #include "catalogue/ListLineCodec.h"
+#include "support/FileSizeLimit.h"
+#include "support/TestBooks.h"
+#include "support/TestFiles.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-Book makeBook(const QString& title, const QString& authors, const QString& medium, bool read,
-              const QString& gist)
-{
-    Book b;
-    b.title = title;
-    b.authors = authors;
-    b.medium = medium;
-    b.setRead(read);
-    b.gist = gist;
-    return b;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-} // namespace
 
 class ListFileTest : public QObject
 {
@@ -114,7 +96,7 @@ private slots:
                                                true, QString::fromUtf8("naïve 🙂"))};
         const QString path = m_dir.filePath(QStringLiteral("round.txt"));
         QVERIFY(writeBookListFile(path, books));
-        QVERIFY(!readAll(path).startsWith("\xEF\xBB\xBF"));
+        QVERIFY(!readBytes(path).startsWith("\xEF\xBB\xBF"));
         const BookListRead read = readBookListFile(path, true);
         QCOMPARE(read.status, BookListRead::Ok);
         QCOMPARE(read.books, books);
@@ -128,14 +110,22 @@ private slots:
 
     void failedWriteLeavesOldFileWhole()
     {
-        // A folder in the way of the temporary file makes the write fail before anything is replaced.
         const QString path = m_dir.filePath(QStringLiteral("keep.txt"));
         QVERIFY(writeBookListFile(path, {makeBook("old", "", "", false, "")}));
-        const QByteArray before = readAll(path);
+        const QByteArray before = readBytes(path);
+        const std::vector<Book> books(2000, makeBook("a new title", "an author", "paperback", true, "gist"));
         QString error;
-        QVERIFY(!writeBookListFile(m_dir.filePath(QStringLiteral("missing/keep.txt")), {}, &error));
+        {
+            // The new content outgrows the largest file this process may write, so its write fails half-way
+            // (also for root, which no file permission would stop).
+            const FileSizeLimit limit(4096);
+            QVERIFY(limit.isSet());
+            QVERIFY(!writeBookListFile(path, books, &error));
+        }
         QVERIFY(!error.isEmpty());
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(readBytes(path), before);
+        QVERIFY(writeBookListFile(path, books));
+        QVERIFY(readBytes(path).size() > 4096);
     }
 
     void refusesFilesThatAreNotText()

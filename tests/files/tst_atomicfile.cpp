@@ -1,5 +1,6 @@
 #include "catalogue/BookListFile.h"
 #include "files/AtomicFile.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,18 +12,6 @@
 #include <unistd.h>
 
 namespace {
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 struct stat statOf(const QString& path)
 {
     struct stat info = {};

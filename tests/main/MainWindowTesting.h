@@ -6,6 +6,7 @@
 #include "FakePlatform.h"
 #include "catalogue/BookModel.h"
 #include "state/ModuleState.h"
+#include "support/TestFiles.h"
 #include "ui/main/BookTableView.h"
 #include "ui/main/Window1.h"
 
@@ -38,18 +39,8 @@
 
 namespace mwt {
 
-inline QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using ::readBytes;
+using ::writeBytes;
 
 inline void removePath(const QString& path)
 {

@@ -1,3 +1,5 @@
+#include "ui/main/Window1.h"
+#include "ui/menus/CommandNames.h"
 #include "ui/menus/CommandRouting.h"
 #include "ui/menus/CommandTable.h"
 #include "ui/menus/MenuBars.h"
@@ -41,12 +43,8 @@ private:
     CommandTable m_commands;
 };
 
-const QStringList mainWindowCommands = {"CheckforUpdateCheckNow", "FilePrintHelp", "HelpAboutBox",
-                                        "HelpShowHelp",           "FileSaveAs",    "FileOpen",
-                                        "FilePrintSelectedBooks"};
-
-// The main window with MenuBar1, the help window with MenuBar2, a third window without a bar
-// or handlers, and the application's table.
+// The main window with MenuBar1 and the commands of the real main window's table, the help window with
+// MenuBar2, a third window without a bar or handlers, and the application's table.
 struct Desk
 {
     QStringList log;
@@ -60,13 +58,13 @@ struct Desk
     QTextEdit* helpText = new QTextEdit;
     QLineEdit* otherField = new QLineEdit(&other);
 
-    explicit Desk(const QStringList& mainCommands = mainWindowCommands, bool withApplicationTable = true)
+    explicit Desk(const QStringList& mainCommands = Window1::commandNames(), bool withApplicationTable = true)
     {
         for (const QString& name : mainCommands) {
             main.addCommand(name);
         }
-        help.addCommand("FilePrintHelp");
-        application.add("FilePrintListofBooks", [this] {
+        help.addCommand(CommandName::FilePrintHelp);
+        application.add(CommandName::FilePrintListofBooks, [this] {
             log << "app:FilePrintListofBooks";
             return true;
         });
@@ -477,7 +475,7 @@ void TestMenus::enabling()
     QFETCH(bool, applicationTable);
     QFETCH(QStringList, enabled);
 
-    Desk desk(mainWindowCommands, applicationTable);
+    Desk desk(Window1::commandNames(), applicationTable);
     QVERIFY(bringForward(desk.window(frontmost)));
     // The focus sits in an empty field and the clipboard is empty, so no Edit item can act.
     QCOMPARE(enabledItems(desk.bar(bar)), enabled);

@@ -3,6 +3,8 @@
 // text is refused without books.
 
 #include "catalogue/BookListFile.h"
+#include "support/TestBooks.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -14,17 +16,6 @@
 Q_DECLARE_METATYPE(BookListRead::Status)
 
 namespace {
-
-Book book(const QString& title, const QString& authors, const QString& medium, bool read, const QString& gist)
-{
-    Book b;
-    b.title = title;
-    b.authors = authors;
-    b.medium = medium;
-    b.setRead(read);
-    b.gist = gist;
-    return b;
-}
 
 // Five books that need more than Latin-1, as lines without their line ends.
 const QStringList sampleLines = {
@@ -38,11 +29,12 @@ const QStringList sampleLines = {
 std::vector<Book> sampleBooks()
 {
     return {
-        book(u"Der Zauberberg"_qs, u"Thomas Mann"_qs, u"Hardcover"_qs, true, u"Sieben Jahre in Davos"_qs),
-        book(u"Les Misérables"_qs, u"Victor Hugo"_qs, u"Paperback"_qs, false, u"Jean Valjean, Cosette"_qs),
-        book(u"東京物語"_qs, QString(), u"E-book"_qs, true, QString()),
-        book(u"Ἰλιάς 📜"_qs, u"Ὅμηρος"_qs, u"Scroll"_qs, false, u"Μῆνιν ἄειδε θεὰ"_qs),
-        book(u"Untitled"_qs, QString(), QString(), false, QString()),
+        makeBook(u"Der Zauberberg"_qs, u"Thomas Mann"_qs, u"Hardcover"_qs, true, u"Sieben Jahre in Davos"_qs),
+        makeBook(u"Les Misérables"_qs, u"Victor Hugo"_qs, u"Paperback"_qs, false,
+                 u"Jean Valjean, Cosette"_qs),
+        makeBook(u"東京物語"_qs, QString(), u"E-book"_qs, true, QString()),
+        makeBook(u"Ἰλιάς 📜"_qs, u"Ὅμηρος"_qs, u"Scroll"_qs, false, u"Μῆνιν ἄειδε θεὰ"_qs),
+        makeBook(u"Untitled"_qs, QString(), QString(), false, QString()),
     };
 }
 
@@ -70,18 +62,6 @@ QByteArray fixture(const char* name)
         qFatal("missing fixture %s", name);
     }
     return file.readAll();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Compares field by field, so that a failure names the book and the field.
@@ -203,8 +183,8 @@ void tst_ListImport::textRoundTrip_data()
     }
 
     const std::vector<Book> latin1Books = {
-        book(u"Les Misérables"_qs, u"Victor Hugo"_qs, u"Poche"_qs, true, u"Ça, c'est ça"_qs),
-        book(u"Ærø"_qs, u"Niels Ørsted"_qs, QString(), false, u"½ × ¼ ÷ §"_qs),
+        makeBook(u"Les Misérables"_qs, u"Victor Hugo"_qs, u"Poche"_qs, true, u"Ça, c'est ça"_qs),
+        makeBook(u"Ærø"_qs, u"Niels Ørsted"_qs, QString(), false, u"½ × ¼ ÷ §"_qs),
     };
     const QByteArray latin1Written =
         "Les Mis\xC3\xA9rables\tVictor Hugo\tPoche\t1\t\xC3\x87"
@@ -225,9 +205,9 @@ void tst_ListImport::textRoundTrip_data()
                                    << latin1Books << latin1Written;
     // One line that is not UTF-8 among UTF-8 ones: only that line is 8-bit text, and as Windows-1252.
     const std::vector<Book> mixedBooks = {
-        book(u"Étude"_qs, u"Chopin"_qs, QString(), false, QString()),
-        book(u"café “noir”"_qs, u"Dupré"_qs, QString(), true, u"5 €"_qs),
-        book(u"Ærø"_qs, QString(), QString(), false, QString()),
+        makeBook(u"Étude"_qs, u"Chopin"_qs, QString(), false, QString()),
+        makeBook(u"café “noir”"_qs, u"Dupré"_qs, QString(), true, u"5 €"_qs),
+        makeBook(u"Ærø"_qs, QString(), QString(), false, QString()),
     };
     const QByteArray mixedWritten =
         "\xC3\x89tude\tChopin\t\t0\t\n"
@@ -244,11 +224,11 @@ void tst_ListImport::textRoundTrip_data()
         << QByteArray("\xEF\xBB\xBF") << std::vector<Book>{} << QByteArray();
     QTest::newRow("only line ends") << QByteArray("\r\n\n\r") << std::vector<Book>{} << QByteArray();
     QTest::newRow("seven fields") << QByteArray("T\tA\tM\t1\tG\textra\tmore\n")
-                                  << std::vector<Book>{book(u"T"_qs, u"A"_qs, u"M"_qs, true, u"G"_qs)}
+                                  << std::vector<Book>{makeBook(u"T"_qs, u"A"_qs, u"M"_qs, true, u"G"_qs)}
                                   << QByteArray("T\tA\tM\t1\tG\n");
     QTest::newRow("all fields empty")
         << QByteArray("\t\t\t\t\n")
-        << std::vector<Book>{book(QString(), QString(), QString(), false, QString())}
+        << std::vector<Book>{makeBook(QString(), QString(), QString(), false, QString())}
         << QByteArray("\t\t\t0\t\n");
 }
 
@@ -315,8 +295,8 @@ void tst_ListImport::largeFiles_data()
             title += u"aé€𝄞"_qs;
         }
         const QString gist = title;
-        std::vector<Book> books = {book(title, u"Anon"_qs, u"Scroll"_qs, true, gist),
-                                   book(u"After"_qs, QString(), QString(), false, QString())};
+        std::vector<Book> books = {makeBook(title, u"Anon"_qs, u"Scroll"_qs, true, gist),
+                                   makeBook(u"After"_qs, QString(), QString(), false, QString())};
         QByteArray input = title.toUtf8() + "\tAnon\tScroll\t1\t" + gist.toUtf8() + "\nAfter\t\t\t0\t\n";
         QTest::newRow("10 MB line") << input << books;
     }
@@ -330,8 +310,9 @@ void tst_ListImport::largeFiles_data()
             const bool read = i % 3 == 0;
             input += "Band " + n + "\tAutor " + n + "\tE-book\t" + (read ? "1" : "0") + "\t" +
                      (i % 2 ? n : "") + "\n";
-            books.push_back(book(u"Band "_qs + QString::fromLatin1(n), u"Autor "_qs + QString::fromLatin1(n),
-                                 u"E-book"_qs, read, i % 2 ? QString::fromLatin1(n) : QString()));
+            books.push_back(makeBook(u"Band "_qs + QString::fromLatin1(n),
+                                     u"Autor "_qs + QString::fromLatin1(n), u"E-book"_qs, read,
+                                     i % 2 ? QString::fromLatin1(n) : QString()));
         }
         QTest::newRow("a million lines") << input << books;
     }
@@ -357,7 +338,7 @@ void tst_ListImport::blockBoundary_data()
     // A filler line that ends `before` bytes short of the boundary.
     const auto filler = [](qsizetype before) { return QByteArray(block - before - 1, 'x') + '\n'; };
     const auto fillerBook = [](qsizetype before) {
-        return book(QString(block - before - 1, u'x'), QString(), QString(), false, QString());
+        return makeBook(QString(block - before - 1, u'x'), QString(), QString(), false, QString());
     };
     const auto fillerWritten = [](qsizetype before) {
         return QByteArray(block - before - 1, 'x') + "\t\t\t0\t\n";
@@ -367,31 +348,32 @@ void tst_ListImport::blockBoundary_data()
     // the second.
     QTest::newRow("CR LF split")
         << filler(16) + "Emma\tAusten\t\t1\t\r\nPersuasion\t\t\t0\t\r\n"
-        << std::vector<Book>{fillerBook(16), book(u"Emma"_qs, u"Austen"_qs, QString(), true, QString()),
-                             book(u"Persuasion"_qs, QString(), QString(), false, QString())}
+        << std::vector<Book>{fillerBook(16), makeBook(u"Emma"_qs, u"Austen"_qs, QString(), true, QString()),
+                             makeBook(u"Persuasion"_qs, QString(), QString(), false, QString())}
         << fillerWritten(16) + "Emma\tAusten\t\t1\t\nPersuasion\t\t\t0\t\n";
     // The four bytes of U+1D11E, two on each side.
     QTest::newRow("character split") << filler(4) + "a\xF0\x9D\x84\x9E\tb\n"
-                                     << std::vector<Book>{fillerBook(4), book(u"a𝄞"_qs, u"b"_qs, QString(),
-                                                                              false, QString())}
+                                     << std::vector<Book>{fillerBook(4),
+                                                          makeBook(u"a𝄞"_qs, u"b"_qs, QString(), false,
+                                                                   QString())}
                                      << fillerWritten(4) + "a\xF0\x9D\x84\x9E\tb\t\t0\t\n";
     // A byte that is not UTF-8 only after the first block: that line alone is 8-bit text; the UTF-8 lines
     // before and after it stay UTF-8.
     QTest::newRow("8-bit line after the first block")
         << filler(10) + "Caf\xC3\xA9\n" + QByteArray(block, 'y') +
                "\nMis\xE9rables \x93\x80\x94\n\xC3\x89tude\n"
-        << std::vector<Book>{fillerBook(10), book(u"Café"_qs, QString(), QString(), false, QString()),
-                             book(QString(block, u'y'), QString(), QString(), false, QString()),
-                             book(u"Misérables “€”"_qs, QString(), QString(), false, QString()),
-                             book(u"Étude"_qs, QString(), QString(), false, QString())}
+        << std::vector<Book>{fillerBook(10), makeBook(u"Café"_qs, QString(), QString(), false, QString()),
+                             makeBook(QString(block, u'y'), QString(), QString(), false, QString()),
+                             makeBook(u"Misérables “€”"_qs, QString(), QString(), false, QString()),
+                             makeBook(u"Étude"_qs, QString(), QString(), false, QString())}
         << fillerWritten(10) + "Caf\xC3\xA9\t\t\t0\t\n" + QByteArray(block, 'y') +
                "\t\t\t0\t\nMis\xC3\xA9rables "
                "\xE2\x80\x9C\xE2\x82\xAC\xE2\x80\x9D\t\t\t0\t\n\xC3\x89tude\t\t\t0\t\n";
     // One line three blocks long, its fields starting in different blocks.
     QTest::newRow("line across blocks")
         << filler(3) + "T" + QByteArray(block, 't') + "\tA\t" + QByteArray(block, 'm') + "\t1\tG\n"
-        << std::vector<Book>{fillerBook(3), book(u"T"_qs + QString(block, u't'), u"A"_qs,
-                                                 QString(block, u'm'), true, u"G"_qs)}
+        << std::vector<Book>{fillerBook(3), makeBook(u"T"_qs + QString(block, u't'), u"A"_qs,
+                                                     QString(block, u'm'), true, u"G"_qs)}
         << fillerWritten(3) + "T" + QByteArray(block, 't') + "\tA\t" + QByteArray(block, 'm') + "\t1\tG\n";
 }
 

@@ -7,6 +7,7 @@
 #include "catalogue/BookListFile.h"
 #include "catalogue/BookModel.h"
 #include "state/ModuleState.h"
+#include "support/TestFiles.h"
 #include "ui/main/BookTableView.h"
 #include "ui/main/Window1.h"
 
@@ -20,12 +21,6 @@
 #include <csignal>
 
 namespace {
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 const QByteArray threeBooks = "Emma\tJane Austen\tPaperback\t1\t\n"
                               "Persuasion\tJane Austen\tPaperback\t0\t\n"

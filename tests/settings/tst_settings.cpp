@@ -1,5 +1,7 @@
 #include "settings/WindowPosition.h"
 
+#include "support/FileSizeLimit.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,6 +150,21 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("no/such/folder/quirebook1.txt"));
         QVERIFY(!SaveWindowPosition(path, {1, 2, 3, 4}));
         QVERIFY(!QFile::exists(path));
+    }
+
+    void failedWriteKeepsTheOldFile()
+    {
+        // The line is held back until the file is committed, so it is that last write that fails here.
+        const QByteArray old = "#Window1Position 1,2,3,4\n";
+        const QString path = write(old);
+        {
+            const FileSizeLimit limit(8);
+            QVERIFY(limit.isSet());
+            QVERIFY(!SaveWindowPosition(path, {150, 150, 700, 498}));
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
     }
 };
 

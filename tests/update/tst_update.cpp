@@ -195,13 +195,7 @@ void TestUpdate::fieldValue()
 {
     QFETCH(QString, field);
     QFETCH(double, value);
-    const double got = versionFieldValue(field);
-    if (field.size() > 300) {
-        // An overflowing field must give some number without failing; it must not equal a small version.
-        QVERIFY(got != 1.0);
-        return;
-    }
-    QCOMPARE(got, value);
+    QCOMPARE(versionFieldValue(field), value);
 }
 
 void TestUpdate::upgradeText_data()

@@ -1,5 +1,8 @@
 #include "ui/main/BookTableView.h"
 
+#include "catalogue/BookModel.h"
+#include "ui/main/TableLook.h"
+
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -130,4 +133,13 @@ void BookTableView::mouseReleaseEvent(QMouseEvent* event)
         m_pressedRow = -1;
         emit cellReleased(row);
     }
+}
+
+void showCatalogue(BookTableView& view, BookModel& model, const SearchState* search)
+{
+    model.setSearchState(search);
+    model.setMatchBackground(matchedCellColour);
+    view.setModel(&model);
+    // LB1_Open: columns 0, 1, 2 and 5 edit in place, 3 is the read box, 4 stays plain (the model's flags).
+    view.setColumnPercentages(normalColumnPercentages);
 }

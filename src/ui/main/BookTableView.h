@@ -3,6 +3,9 @@
 #include <QList>
 #include <QTableView>
 
+class BookModel;
+struct SearchState;
+
 // The catalogue table LB1: no heading row, grid lines, rows selected whole, columns sized as
 // percentages of the table's width and not resizable by the user.
 class BookTableView : public QTableView
@@ -41,3 +44,7 @@ private:
     QList<int> m_percentages;
     int m_pressedRow = -1;
 };
+
+// Shows model in view as the main window shows its catalogue: the normal columns, and the cells that
+// match search in the match colour.
+void showCatalogue(BookTableView& view, BookModel& model, const SearchState* search);

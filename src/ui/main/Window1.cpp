@@ -8,7 +8,9 @@
 #include "ui/main/BookTableView.h"
 #include "ui/main/ClickArea.h"
 #include "ui/main/TableLook.h"
+#include "ui/menus/CommandNames.h"
 #include "ui/menus/MenuBars.h"
+#include "ui/windows/Fonts.h"
 #include "ui/windows/SingleWindow.h"
 
 #include <QApplication>
@@ -26,13 +28,6 @@ std::function<void()>& quitRequest()
 {
     static std::function<void()> quit = [] { QCoreApplication::quit(); };
     return quit;
-}
-
-QFont boldFont(QWidget* w)
-{
-    QFont f = w->font();
-    f.setBold(true);
-    return f;
 }
 } // namespace
 
@@ -53,8 +48,6 @@ Window1::Window1(QWidget* parent) : QMainWindow(parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     m_model = new BookModel(this);
-    m_model->setSearchState(&moduleState().search);
-    m_model->setMatchBackground(matchedCellColour);
     setMenuBar(buildMenuBar1(this));
     buildControls();
     setTabOrder();
@@ -111,9 +104,7 @@ void Window1::buildControls()
 
     m_lb1 = new BookTableView(m_content);
     place(m_lb1, "LB1", 20, 29, 660, 322, false);
-    m_lb1->setModel(m_model);
-    // LB1_Open: columns 0, 1, 2 and 5 edit in place, 3 is the read box, 4 stays plain (the model's flags).
-    m_lb1->setColumnPercentages(normalColumnPercentages);
+    showCatalogue(*m_lb1, *m_model, &moduleState().search);
 
     m_label1 = label("Label1", QStringLiteral("Title"), 135, 6, 30, 20, false, Qt::AlignHCenter);
     m_titleC = clickArea("TitleC", 135, 35);
@@ -185,17 +176,37 @@ void Window1::setTabOrder()
     }
 }
 
+namespace {
+// The main window's menu handlers, in the order its table holds them.
+const struct
+{
+    QLatin1StringView name;
+    bool (Window1::*handler)();
+} window1Commands[] = {
+    {CommandName::CheckforUpdateCheckNow, &Window1::_CheckforUpdateCheckNow_Action},
+    {CommandName::FilePrintHelp, &Window1::_FilePrintHelp_Action},
+    {CommandName::HelpAboutBox, &Window1::_HelpAboutBox_Action},
+    {CommandName::HelpShowHelp, &Window1::_HelpShowHelp_Action},
+    {CommandName::FileSaveAs, &Window1::_FileSaveAs_Action},
+    {CommandName::FileOpen, &Window1::_FileOpen_Action},
+    {CommandName::FilePrintSelectedBooks, &Window1::_FilePrintSelectedBooks_Action},
+};
+} // namespace
+
 void Window1::registerCommands()
 {
-    m_commands.add(QStringLiteral("CheckforUpdateCheckNow"),
-                   [this] { return _CheckforUpdateCheckNow_Action(); });
-    m_commands.add(QStringLiteral("FilePrintHelp"), [this] { return _FilePrintHelp_Action(); });
-    m_commands.add(QStringLiteral("HelpAboutBox"), [this] { return _HelpAboutBox_Action(); });
-    m_commands.add(QStringLiteral("HelpShowHelp"), [this] { return _HelpShowHelp_Action(); });
-    m_commands.add(QStringLiteral("FileSaveAs"), [this] { return _FileSaveAs_Action(); });
-    m_commands.add(QStringLiteral("FileOpen"), [this] { return _FileOpen_Action(); });
-    m_commands.add(QStringLiteral("FilePrintSelectedBooks"),
-                   [this] { return _FilePrintSelectedBooks_Action(); });
+    for (const auto& command : window1Commands) {
+        m_commands.add(command.name, [this, handler = command.handler] { return (this->*handler)(); });
+    }
+}
+
+QStringList Window1::commandNames()
+{
+    QStringList names;
+    for (const auto& command : window1Commands) {
+        names << command.name;
+    }
+    return names;
 }
 
 int Window1::menuBarHeight() const

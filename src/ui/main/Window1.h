@@ -28,6 +28,8 @@ public:
     static constexpr int designHeight = 498;
 
     const CommandTable& commands() const override { return m_commands; }
+    // The names in the table of menu handlers that every main window holds, in its order.
+    static QStringList commandNames();
     BookModel& model() const { return *m_model; }
     BookTableView* LB1() const { return m_lb1; }
     QWidget* contentArea() const { return m_content; }

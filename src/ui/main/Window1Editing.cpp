@@ -2,6 +2,7 @@
 #include "ui/main/Window1.h"
 
 #include "catalogue/BookModel.h"
+#include "catalogue/SearchState.h"
 #include "platform/Platform.h"
 #include "state/ModuleState.h"
 #include "ui/main/BookTableView.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStringMatcher>
 
 void Window1::setButtonDefault(QPushButton* button, bool isDefault)
 {
@@ -45,7 +45,7 @@ void Window1::LB1_CellClick(int row, int column)
     m_addRow->setEnabled(false);
     if (column == ReadColumn && row >= 0 && row < m_model->rowCount()) {
         // The view toggles the box on release; the key is written for the box's state after the click.
-        m_model->setReadKey(row, m_model->book(row).read ? QStringLiteral("0") : QStringLiteral("1"));
+        m_model->setReadKey(row, readKeyFor(!m_model->book(row).read));
     }
 }
 
@@ -174,11 +174,11 @@ void Window1::MyFind_Action()
     if (SaveList()) {
         LoadList();
     }
-    // The same test as IsSearchMatch, with the pattern prepared once for the whole scan.
-    const QStringMatcher matcher(search.SearchText, Qt::CaseInsensitive);
+    // The pattern is prepared once for the whole scan.
+    const SearchRule rule(search.SearchText);
     const std::vector<Book>& rows = m_model->books();
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (matcher.indexIn(rows[i].title) >= 0 || matcher.indexIn(rows[i].authors) >= 0) {
+        if (rule.matches(rows[i])) {
             m_lb1->setScrollRow(static_cast<int>(i));
             break;
         }

@@ -1,5 +1,7 @@
 #include "ui/menus/EditCommands.h"
 
+#include "ui/menus/CommandNames.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -25,12 +27,13 @@ Edit editOf(const QString& name)
 {
     static const struct
     {
-        const char* name;
+        QLatin1StringView name;
         Edit edit;
-    } names[] = {{"EditUndo", Edit::Undo},   {"EditCut", Edit::Cut},     {"EditCopy", Edit::Copy},
-                 {"EditPaste", Edit::Paste}, {"EditClear", Edit::Clear}, {"EditSelectAll", Edit::SelectAll}};
+    } names[] = {{CommandName::EditUndo, Edit::Undo},   {CommandName::EditCut, Edit::Cut},
+                 {CommandName::EditCopy, Edit::Copy},   {CommandName::EditPaste, Edit::Paste},
+                 {CommandName::EditClear, Edit::Clear}, {CommandName::EditSelectAll, Edit::SelectAll}};
     for (const auto& n : names) {
-        if (name == QLatin1String(n.name)) {
+        if (name == n.name) {
             return n.edit;
         }
     }
@@ -66,7 +69,20 @@ bool lineEditCan(Edit edit, const QLineEdit& e)
     return false;
 }
 
-void lineEditDo(Edit edit, QLineEdit& e)
+void clearSelection(QLineEdit& e)
+{
+    e.del();
+}
+
+template <typename T>
+void clearSelection(T& e)
+{
+    e.textCursor().removeSelectedText();
+}
+
+// A line edit and both text edits share the names of these calls.
+template <typename T>
+void editDo(Edit edit, T& e)
 {
     switch (edit) {
     case Edit::Undo:
@@ -82,7 +98,7 @@ void lineEditDo(Edit edit, QLineEdit& e)
         e.paste();
         break;
     case Edit::Clear:
-        e.del();
+        clearSelection(e);
         break;
     case Edit::SelectAll:
         e.selectAll();
@@ -114,33 +130,6 @@ bool textEditCan(Edit edit, const T& e)
         break;
     }
     return false;
-}
-
-template <typename T>
-void textEditDo(Edit edit, T& e)
-{
-    switch (edit) {
-    case Edit::Undo:
-        e.undo();
-        break;
-    case Edit::Cut:
-        e.cut();
-        break;
-    case Edit::Copy:
-        e.copy();
-        break;
-    case Edit::Paste:
-        e.paste();
-        break;
-    case Edit::Clear:
-        e.textCursor().removeSelectedText();
-        break;
-    case Edit::SelectAll:
-        e.selectAll();
-        break;
-    case Edit::None:
-        break;
-    }
 }
 
 } // namespace
@@ -175,11 +164,11 @@ bool runEditCommand(const QString& name, QWidget* focus)
     }
     const Edit edit = editOf(name);
     if (auto* e = qobject_cast<QLineEdit*>(focus)) {
-        lineEditDo(edit, *e);
+        editDo(edit, *e);
     } else if (auto* e = qobject_cast<QTextEdit*>(focus)) {
-        textEditDo(edit, *e);
+        editDo(edit, *e);
     } else if (auto* e = qobject_cast<QPlainTextEdit*>(focus)) {
-        textEditDo(edit, *e);
+        editDo(edit, *e);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "ui/menus/MenuBars.h"
 
+#include "ui/menus/CommandNames.h"
 #include "ui/menus/MenuCommands.h"
 #include "ui/menus/MenuEnabling.h"
 
@@ -12,11 +13,12 @@
 #include <initializer_list>
 
 namespace {
+using namespace Qt::Literals::StringLiterals;
 
 // A caption of "-" makes a separator.
 struct Item
 {
-    const char* name;
+    QLatin1StringView name;
     const char* caption;
     const char* shortcut = nullptr;
     QAction::MenuRole role = QAction::NoRole;
@@ -31,19 +33,19 @@ struct Menu
 
 // "Ctrl" is the command key on a Mac: Qt maps it there.
 constexpr std::initializer_list<Item> editItems = {
-    {"EditUndo", "&Undo", "Ctrl+Z"},
-    {"UntitledMenu1", "-"},
-    {"EditCut", "Cu&t", "Ctrl+X"},
-    {"EditCopy", "&Copy", "Ctrl+C"},
-    {"EditPaste", "&Paste", "Ctrl+V"},
-    {"EditClear", "&Delete"},
-    {"UntitledMenu0", "-"},
-    {"EditSelectAll", "Select &All", "Ctrl+A"},
+    {CommandName::EditUndo, "&Undo", "Ctrl+Z"},
+    {"UntitledMenu1"_L1, "-"},
+    {CommandName::EditCut, "Cu&t", "Ctrl+X"},
+    {CommandName::EditCopy, "&Copy", "Ctrl+C"},
+    {CommandName::EditPaste, "&Paste", "Ctrl+V"},
+    {CommandName::EditClear, "&Delete"},
+    {"UntitledMenu0"_L1, "-"},
+    {CommandName::EditSelectAll, "Select &All", "Ctrl+A"},
 };
 
 void addItem(QMenu* menu, const Item& item)
 {
-    const QString name = QLatin1String(item.name);
+    const QString name = item.name;
     QAction* action = nullptr;
     if (QLatin1String(item.caption) == QLatin1String("-")) {
         action = menu->addSeparator();
@@ -78,42 +80,42 @@ QMenuBar* buildBar(QWidget* window, const char* barName, std::initializer_list<M
 
 QMenuBar* buildMenuBar1(QWidget* window)
 {
-    return buildBar(
-        window, "MenuBar1",
-        {
-            {"FileMenu",
-             "&File",
-             {
-                 {"FileOpen", "Open", "Ctrl+O"},
-                 {"FileSaveAs", "Save As...", "Ctrl+Shift+S"},
-                 {"UntitledSeparator", "-"},
-                 {"FilePrintSelectedBooks", "Print Selected Books", "Ctrl+Shift+P"},
-                 {"FilePrintListofBooks", "Print List of Books"},
-                 {"UntitledItem3", "-"},
-                 {"FilePrintHelp", "Print Help", "Ctrl+P"},
-                 {"UntitledItem1", "-"},
-                 {"FileQuit", "&Quit", "Ctrl+Q", QAction::QuitRole},
-             }},
-            {"EditMenu", "&Edit", editItems},
-            {"CheckforUpdateMenu",
-             "Check for Update",
-             {
-                 {"CheckforUpdateCheckNow", "Check Now", nullptr, QAction::ApplicationSpecificRole},
-             }},
-            {"HelpMenu",
-             "Help ",
-             {
-                 {"HelpShowHelp", "Show Help"},
-                 {"HelpAboutBox", "About...", nullptr, QAction::AboutRole},
-             }},
-        });
+    return buildBar(window, "MenuBar1",
+                    {
+                        {"FileMenu",
+                         "&File",
+                         {
+                             {CommandName::FileOpen, "Open", "Ctrl+O"},
+                             {CommandName::FileSaveAs, "Save As...", "Ctrl+Shift+S"},
+                             {"UntitledSeparator"_L1, "-"},
+                             {CommandName::FilePrintSelectedBooks, "Print Selected Books", "Ctrl+Shift+P"},
+                             {CommandName::FilePrintListofBooks, "Print List of Books"},
+                             {"UntitledItem3"_L1, "-"},
+                             {CommandName::FilePrintHelp, "Print Help", "Ctrl+P"},
+                             {"UntitledItem1"_L1, "-"},
+                             {CommandName::FileQuit, "&Quit", "Ctrl+Q", QAction::QuitRole},
+                         }},
+                        {"EditMenu", "&Edit", editItems},
+                        {"CheckforUpdateMenu",
+                         "Check for Update",
+                         {
+                             {CommandName::CheckforUpdateCheckNow, "Check Now", nullptr,
+                              QAction::ApplicationSpecificRole},
+                         }},
+                        {"HelpMenu",
+                         "Help ",
+                         {
+                             {CommandName::HelpShowHelp, "Show Help"},
+                             {CommandName::HelpAboutBox, "About...", nullptr, QAction::AboutRole},
+                         }},
+                    });
 }
 
 QMenuBar* buildMenuBar2(QWidget* window)
 {
     return buildBar(window, "MenuBar2",
                     {
-                        {"FileMenu", "&File", {{"FilePrintHelp", "Print Help", "Ctrl+P"}}},
+                        {"FileMenu", "&File", {{CommandName::FilePrintHelp, "Print Help", "Ctrl+P"}}},
                         {"EditMenu", "&Edit", editItems},
                     });
 }

@@ -1,5 +1,6 @@
 #include "ui/menus/MenuCommands.h"
 
+#include "ui/menus/CommandNames.h"
 #include "ui/menus/CommandRouting.h"
 #include "ui/menus/EditCommands.h"
 #include "ui/menus/EditTarget.h"
@@ -8,7 +9,7 @@
 namespace {
 bool isQuit(const QString& name)
 {
-    return name == QLatin1String("FileQuit");
+    return name == CommandName::FileQuit;
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "ui/menus/MenuEnabling.h"
 
+#include "ui/menus/CommandNames.h"
 #include "ui/menus/EditTarget.h"
 #include "ui/menus/MenuBars.h"
 #include "ui/menus/MenuCommands.h"
@@ -102,8 +103,8 @@ void Event_EnableMenuItems()
         if (bar->objectName() != QLatin1String("MenuBar1")) {
             continue;
         }
-        for (const char* name : {"HelpShowHelp", "HelpAboutBox"}) {
-            if (QAction* item = menuItem(bar, QLatin1String(name))) {
+        for (const QLatin1StringView name : {CommandName::HelpShowHelp, CommandName::HelpAboutBox}) {
+            if (QAction* item = menuItem(bar, name)) {
                 item->setEnabled(true);
             }
         }

@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 #include "platform/Platform.h"
 #include "state/ModuleState.h"
+#include "ui/windows/Fonts.h"
 #include "ui/windows/SingleWindow.h"
 
 #include <QLabel>
@@ -10,22 +11,6 @@
 #include <QUrl>
 
 namespace {
-// Sizes are in screen points; one point is one pixel before scaling.
-QFont arialFont(int size, bool bold)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(size);
-    font.setBold(bold);
-    return font;
-}
-
-QFont boldFont(const QWidget* w)
-{
-    QFont font = w->font();
-    font.setBold(true);
-    return font;
-}
-
 QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
 {
     auto* l = new QLabel(text, parent);
@@ -111,12 +96,7 @@ void showAboutBox(QPoint mainWindowContentTopLeft)
                                                 screen.y() + (screen.height() - AboutBox::boxHeight) / 2);
     const QPoint topLeft = aboutBoxTopLeft(screen.height(), AboutBox::boxHeight, moduleState().windowTop,
                                            mainWindowContentTopLeft, defaultTopLeft);
-    AboutBox* box = open;
-    if (!box) {
-        box = new AboutBox();
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        singleWindowSlot<AboutBox>() = box;
-    }
+    AboutBox* box = windowOfClass<AboutBox>();
     box->setGeometry(QRect(topLeft, box->size()));
     showWindow<AboutBox>();
 }

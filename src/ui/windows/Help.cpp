@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "spelling/SpellChecker.h"
 #include "state/ModuleState.h"
+#include "ui/menus/CommandNames.h"
 #include "ui/menus/MenuBars.h"
 #include "ui/windows/HelpPrint.h"
 #include "ui/windows/HelpText.h"
@@ -76,7 +77,7 @@ Help::Help(QWidget* parent)
     setTabOrder(m_textArea, m_pushButton1);
     m_textArea->setFocus();
 
-    m_commands.add(QStringLiteral("FilePrintHelp"), [this] { return _FilePrintHelp_Action(); });
+    m_commands.add(CommandName::FilePrintHelp, [this] { return _FilePrintHelp_Action(); });
 
     TextArea1_Open();
 

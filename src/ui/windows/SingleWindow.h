@@ -25,9 +25,10 @@ W* openWindow()
     return w && !closedWindow(w) ? w : nullptr;
 }
 
-// The open window of class W, created (deleted again when closed) and shown when there is none.
+// The one window of class W: the open one, or else a new one (deleted again when closed) that is not
+// shown yet, so that it can be placed first. Every window of a class is made here.
 template <typename W>
-W* obtainWindow()
+W* windowOfClass()
 {
     QPointer<W>& slot = singleWindowSlot<W>();
     if (slot && closedWindow(slot)) {
@@ -38,9 +39,19 @@ W* obtainWindow()
     if (!slot) {
         slot = new W();
         slot->setAttribute(Qt::WA_DeleteOnClose);
-        slot->show();
     }
     return slot.data();
+}
+
+// The open window of class W, created and shown when there is none.
+template <typename W>
+W* obtainWindow()
+{
+    W* w = windowOfClass<W>();
+    if (w->isHidden()) {
+        w->show();
+    }
+    return w;
 }
 
 // Shows the window of class W and brings it to the front.

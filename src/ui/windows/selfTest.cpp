@@ -1,20 +1,12 @@
 #include "ui/windows/selfTest.h"
 
 #include "state/ModuleState.h"
+#include "ui/windows/Fonts.h"
 #include "ui/windows/SingleWindow.h"
 #include "ui/windows/updateWindow.h"
 
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-QFont boldFont(const QWidget* w)
-{
-    QFont font = w->font();
-    font.setBold(true);
-    return font;
-}
-} // namespace
 
 selfTest::selfTest(QWidget* parent) : QDialog(parent)
 {

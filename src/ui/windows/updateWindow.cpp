@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 #include "platform/Platform.h"
 #include "state/ModuleState.h"
+#include "ui/windows/Fonts.h"
 #include "ui/windows/SingleWindow.h"
 #include "ui/windows/selfTest.h"
 #include "update/Manifest.h"
@@ -24,14 +25,6 @@ QUrl& manifestOverride()
 {
     static QUrl address;
     return address;
-}
-
-// The manifest's sizes are in screen points; one point is one pixel before scaling.
-QFont arialFont(int size)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(size);
-    return font;
 }
 
 // The reply arrived from a server (any status) rather than failing on the way there or back.
@@ -116,10 +109,6 @@ updateWindow::updateWindow(const QUrl& address, QWidget* parent) : QDialog(paren
     m_hp = new QNetworkAccessManager(this);
     m_hp->setObjectName(QStringLiteral("hp"));
     m_hp->setProxy(QNetworkProxy::NoProxy);
-
-    if (!singleWindowSlot<updateWindow>()) {
-        singleWindowSlot<updateWindow>() = this;
-    }
 }
 
 updateWindow::~updateWindow()
