@@ -139,7 +139,7 @@ private:
             fields[count] = line.substr(start, tab - start);
             start = tab + 1;
         }
-        book.setRead(fields[3] == "1");
+        book.setRead(readFlagFor(fields[3]));
         // Fields split at ASCII bytes, which are never part of a multi-byte sequence; the whole line,
         // dropped fields included, decides whether it is UTF-8.
         if (!isValidUtf8(line)) {

@@ -24,7 +24,7 @@ Book readBookLine(QStringView line)
     book.title = fields[0].toString();
     book.authors = fields[1].toString();
     book.medium = fields[2].toString();
-    book.setRead(fields[3] == u"1");
+    book.setRead(readFlagFor(fields[3]));
     book.gist = fields[4].toString();
     return book;
 }

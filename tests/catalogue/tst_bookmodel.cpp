@@ -133,7 +133,7 @@ private slots:
         // saves.
         const QString huge(5 << 20, u'w');
         BookModel model;
-        model.setBooks({book(huge, QStringLiteral("Author"), QStringLiteral("Paperback"), huge)});
+        model.setBooks({makeBook(huge, QStringLiteral("Author"), QStringLiteral("Paperback"), false, huge)});
         for (const int column : {TitleColumn, GistColumn}) {
             const QString shown = model.index(0, column).data(Qt::DisplayRole).toString();
             QVERIFY(shown.size() >= 1000);
