@@ -3,6 +3,7 @@
 #include "CatalogueMaker.h"
 #include "catalogue/BookListFile.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -49,6 +50,20 @@ void prepareBenchEnvironment()
     qputenv("HOME", QFile::encodeName(home.path()));
     qunsetenv("XDG_CONFIG_HOME");
     QStandardPaths::setTestModeEnabled(true);
+}
+
+int runBenchmarks(int argc, char** argv, const std::function<void()>& registerAll)
+{
+    prepareBenchEnvironment();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    registerAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 const std::vector<long long>& benchSizes()

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -18,6 +19,10 @@ class Benchmark;
 
 // Offscreen platform unless one is chosen; a temporary home folder, and Qt's test folders in it.
 void prepareBenchEnvironment();
+
+// The body of a benchmark program: the environment above, the application, then the benchmarks that
+// registerAll registers, run as the command line asks. Returns the exit code.
+int runBenchmarks(int argc, char** argv, const std::function<void()>& registerAll);
 
 // The sizes every benchmark runs at.
 const std::vector<long long>& benchSizes();

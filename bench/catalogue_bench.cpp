@@ -6,9 +6,9 @@
 
 #include "BenchSupport.h"
 #include "catalogue/BookListFile.h"
-#include "catalogue/ListLineCodec.h"
 #include "catalogue/BookModel.h"
 #include "catalogue/ColumnSort.h"
+#include "catalogue/ListLineCodec.h"
 #include "catalogue/SearchState.h"
 
 #include <QApplication>
@@ -185,15 +185,8 @@ void registerWindowBenchmarks();
 
 int main(int argc, char** argv)
 {
-    prepareBenchEnvironment();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    registerAll();
-    registerWindowBenchmarks();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, [] {
+        registerAll();
+        registerWindowBenchmarks();
+    });
 }

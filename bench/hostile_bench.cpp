@@ -125,19 +125,12 @@ void HugeSettingsFile(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    prepareBenchEnvironment();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    for (auto* b : {benchmark::RegisterBenchmark("HugeCellLoad", HugeCellLoad),
-                    benchmark::RegisterBenchmark("HugeCellSortTitle", HugeCellSortTitle),
-                    benchmark::RegisterBenchmark("HugeCellGistView", HugeCellGistView),
-                    benchmark::RegisterBenchmark("HugeSettingsFile", HugeSettingsFile)}) {
-        b->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, [] {
+        for (auto* b : {benchmark::RegisterBenchmark("HugeCellLoad", HugeCellLoad),
+                        benchmark::RegisterBenchmark("HugeCellSortTitle", HugeCellSortTitle),
+                        benchmark::RegisterBenchmark("HugeCellGistView", HugeCellGistView),
+                        benchmark::RegisterBenchmark("HugeSettingsFile", HugeSettingsFile)}) {
+            b->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+        }
+    });
 }

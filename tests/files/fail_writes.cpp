@@ -2,12 +2,11 @@
 // QB_FAIL_WRITES_UNDER fail as on a full disk (ENOSPC), while everything else works: the opens succeed and
 // the failure comes where a full disk shows it, at the write.
 
+#include "support/OpenHooks.h"
+
 #include <cerrno>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <mutex>
 #include <set>
 #include <sys/uio.h>
@@ -25,12 +24,6 @@ std::set<int>& failing()
 {
     static std::set<int> fds;
     return fds;
-}
-
-template <typename Fn>
-Fn next(const char* name)
-{
-    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
 }
 
 bool below(const char* path)
@@ -62,50 +55,16 @@ bool fails(int fd)
     return failing().count(fd) != 0;
 }
 
-mode_t modeArgument(int flags, va_list args)
+template <typename Open>
+int openTracked(const char* path, int, Open&& open)
 {
-    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(args, int)) : 0;
+    return track(open(), path);
 }
-
 } // namespace
 
+QB_DEFINE_OPEN_FUNCTIONS(openTracked)
+
 extern "C" {
-
-int open(const char* path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = modeArgument(flags, args);
-    va_end(args);
-    return track(next<int (*)(const char*, int, ...)>("open")(path, flags, mode), path);
-}
-
-int open64(const char* path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = modeArgument(flags, args);
-    va_end(args);
-    return track(next<int (*)(const char*, int, ...)>("open64")(path, flags, mode), path);
-}
-
-int openat(int dir, const char* path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = modeArgument(flags, args);
-    va_end(args);
-    return track(next<int (*)(int, const char*, int, ...)>("openat")(dir, path, flags, mode), path);
-}
-
-int openat64(int dir, const char* path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = modeArgument(flags, args);
-    va_end(args);
-    return track(next<int (*)(int, const char*, int, ...)>("openat64")(dir, path, flags, mode), path);
-}
 
 ssize_t write(int fd, const void* data, size_t size)
 {
@@ -113,7 +72,7 @@ ssize_t write(int fd, const void* data, size_t size)
         errno = ENOSPC;
         return -1;
     }
-    return next<ssize_t (*)(int, const void*, size_t)>("write")(fd, data, size);
+    return openhooks::next<ssize_t (*)(int, const void*, size_t)>("write")(fd, data, size);
 }
 
 ssize_t writev(int fd, const struct iovec* parts, int count)
@@ -122,7 +81,7 @@ ssize_t writev(int fd, const struct iovec* parts, int count)
         errno = ENOSPC;
         return -1;
     }
-    return next<ssize_t (*)(int, const struct iovec*, int)>("writev")(fd, parts, count);
+    return openhooks::next<ssize_t (*)(int, const struct iovec*, int)>("writev")(fd, parts, count);
 }
 
 int close(int fd)
@@ -131,6 +90,6 @@ int close(int fd)
         std::lock_guard guard(lock());
         failing().erase(fd);
     }
-    return next<int (*)(int)>("close")(fd);
+    return openhooks::next<int (*)(int)>("close")(fd);
 }
 }
