@@ -15,9 +15,9 @@ done
 mkdir -p "$out"
 rm -f "$out"/quirebook_*.deb
 # Installing must not build every test and benchmark first: only the program goes into the package.
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUIREBOOK_BENCH=OFF \
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUIREBOOK_TESTS=OFF -DQUIREBOOK_BENCH=OFF \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-cmake --build "$build" --target quirebook -j"$(nproc)"
+cmake --build "$build" --target quirebook -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 rm -rf "$build/cpack"
 (cd "$build" && cpack -G DEB -B "$build/cpack")
