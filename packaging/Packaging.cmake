@@ -76,7 +76,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Opening the web site and the mail address goes through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
-# Spell checking in the help window: the engine and the dictionary it falls back on. Without the
-# platform plugins no window shows, and the Qt libraries only recommend them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libhunspell-1.7-0, hunspell-en-us, qt6-qpa-plugins")
+# dpkg-shlibdeps finds the libraries (Hunspell's among them); these are what no library names: the
+# dictionary that spell checking falls back on, and the platform plugins without which no window shows,
+# which the Qt libraries only recommend.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "hunspell-en-us, qt6-qpa-plugins")
 include(CPack)
