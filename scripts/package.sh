@@ -30,5 +30,8 @@ rm -rf "$build/cpack"
 cp "$build"/cpack/quirebook_*.deb "$out"/
 deb=$(ls "$out"/quirebook_*.deb)
 dpkg-deb --field "$deb" Package Version Architecture Depends
+# Without the platform plugins the installed program shows no window.
+dpkg-deb --field "$deb" Depends | tr ',' '\n' | grep -qxE '[[:space:]]*qt6-qpa-plugins' ||
+    { echo "package.sh: the package does not depend on qt6-qpa-plugins" >&2; exit 1; }
 echo "$deb"
 lintian --info "$deb"
