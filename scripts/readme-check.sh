@@ -66,6 +66,21 @@ for f in quirebook1.txt quirebooklist.txt; do
 done
 echo "the window stayed open until it was ended, and wrote $(cat "$target$home/.config/quirebook1.txt")"
 
+say "configuring the tests or the benchmarks without their tools names the package to install"
+for check in "-DQUIREBOOK_TESTS=ON -DQUIREBOOK_BENCH=OFF|the Debian package xvfb" \
+    "-DQUIREBOOK_TESTS=OFF -DQUIREBOOK_BENCH=ON|the Debian package libbenchmark-dev"; do
+    options=${check%%|*}
+    expected=${check#*|}
+    status=0
+    newcomer bash -c "cd $clone && cmake -S . -B /tmp/configure-check $options" >"$work/configure.log" 2>&1 ||
+        status=$?
+    rm -rf "$target/tmp/configure-check"
+    said=$(tr -s ' \n' '  ' <"$work/configure.log")
+    [ "$status" -ne 0 ] && [[ $said == *"$expected"* ]] ||
+        { cat "$work/configure.log"; fail "configure with $options did not stop naming $expected"; }
+    echo "$options: stops, naming $expected"
+done
+
 say "scripts/test.sh (installs what the tests need, builds everything, runs every test)"
 status=0
 timed "$results/readme-check-test.log" newcomer bash -c "$(in_clone scripts/test.sh)" || status=$?
