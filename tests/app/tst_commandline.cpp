@@ -149,6 +149,31 @@ private slots:
     void qtOptionNamesThePlatform()
     {
         QFETCH(QStringList, arguments);
+        startsAndEndsCleanly(arguments);
+    }
+
+    // The test runs on a virtual display; the program is told of it by the option alone.
+    void qtOptionNamesTheDisplay_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("one dash") << QStringLiteral("-display");
+        QTest::newRow("two dashes") << QStringLiteral("--display");
+    }
+    void qtOptionNamesTheDisplay()
+    {
+        QFETCH(QString, option);
+        const QString display = qEnvironmentVariable("DISPLAY");
+        if (display.isEmpty()) {
+            QSKIP("runs under xvfb-run, which gives it a display to name");
+        }
+        startsAndEndsCleanly({option, display});
+    }
+
+private:
+    // Starts the program with arguments, waits for its window to take the preferences folder, and ends
+    // it as a logout does: the window closes and writes its two files.
+    void startsAndEndsCleanly(const QStringList& arguments)
+    {
         QTemporaryDir home;
         const QString config = QDir(home.path()).filePath(QStringLiteral(".config"));
         QProcess process;
@@ -158,7 +183,6 @@ private slots:
         const QString lock = QDir(config).filePath(QStringLiteral("quirebook.lock"));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock) || process.state() == QProcess::NotRunning, waitMs);
         QVERIFY2(process.state() == QProcess::Running, process.readAllStandardError().constData());
-        // Ended as a logout ends it: the window closes and writes its two files.
         process.terminate();
         QVERIFY(process.waitForFinished(waitMs));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
