@@ -9,6 +9,7 @@
 #include "catalogue/BookModel.h"
 #include "catalogue/ColumnSort.h"
 #include "catalogue/ListLineCodec.h"
+#include "catalogue/RowRelease.h"
 #include "catalogue/SearchState.h"
 
 #include <QApplication>
@@ -30,8 +31,9 @@ void LoadList(benchmark::State& state)
     // they are read from the file here, not copied from the shared ones, so that they are freed.
     table.model.setBooks(readBookListFile(path, false).books);
     for (auto _ : state) {
-        // As the main window does it: the table is emptied first, then filled with one reset.
-        table.model.clear();
+        // As the main window does it: the table is emptied first, its old rows freed while the file is
+        // read, then filled with one reset.
+        const RowRelease oldRows(table.model.takeBooks());
         BookListRead read = readBookListFile(path, false);
         table.model.setBooks(std::move(read.books));
         table.paint();

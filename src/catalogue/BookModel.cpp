@@ -7,7 +7,16 @@ namespace {
 constexpr qsizetype displayedCharacters = 4096;
 }
 
-BookModel::BookModel(QObject* parent) : QAbstractTableModel(parent) {}
+BookModel::BookModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    const auto changed = [this] { ++m_revision; };
+    connect(this, &QAbstractItemModel::dataChanged, this, changed);
+    connect(this, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(this, &QAbstractItemModel::rowsMoved, this, changed);
+    connect(this, &QAbstractItemModel::layoutChanged, this, changed);
+    connect(this, &QAbstractItemModel::modelReset, this, changed);
+}
 
 int BookModel::rowCount(const QModelIndex& parent) const
 {
@@ -111,6 +120,21 @@ void BookModel::setBooks(std::vector<Book> books)
 void BookModel::clear()
 {
     setBooks({});
+}
+
+std::vector<Book> BookModel::takeBooks()
+{
+    std::vector<Book> rows;
+    beginResetModel();
+    rows.swap(m_books);
+    endResetModel();
+    return rows;
+}
+
+void BookModel::resetRows()
+{
+    beginResetModel();
+    endResetModel();
 }
 
 int BookModel::appendBook(Book book)

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <optional>
 
 struct BookListRead;
 class BookModel;
@@ -113,6 +114,8 @@ private:
     QHash<QWidget*, int> m_designTop;
     QHash<QPushButton*, quint64> m_defaultSerial;
     quint64 m_nextSerial = 1;
+    // The table's revision when a save last wrote it to the list file.
+    std::optional<quint64> m_savedRevision;
 };
 
 // The one main window, created and opened when there is none.

@@ -4,6 +4,7 @@
 #include "catalogue/BookListFile.h"
 #include "catalogue/BookModel.h"
 #include "catalogue/CatalogueFile.h"
+#include "catalogue/RowRelease.h"
 #include "platform/Platform.h"
 #include "print/PrintBookList.h"
 #include "screenshot/MakeScreenshot.h"
@@ -24,9 +25,19 @@ void Window1::refreshCount()
 
 void Window1::LoadList()
 {
-    // Emptied first, whether or not there is a file, so that two whole tables are never held at once.
-    m_model->clear();
     CatalogueFile& file = catalogueFile();
+    if (m_savedRevision == m_model->revision() && file.holdsLastSave()) {
+        // The file holds exactly what these rows were when they were saved a moment ago, and they have not
+        // changed since: reading it back would rebuild them as they are.
+        m_savedRevision.reset();
+        m_model->resetRows();
+        refreshCount();
+        m_lb1->setScrollRow(0);
+        return;
+    }
+    m_savedRevision.reset();
+    // Emptied first, whether or not there is a file; the old rows are freed while the file is read.
+    const RowRelease oldRows(m_model->takeBooks());
     const bool blockedBefore = !file.writeBlockedReason().isEmpty();
     BookListRead read = file.load();
     if (read.status == BookListRead::Unreadable || read.status == BookListRead::NotText) {
@@ -64,6 +75,7 @@ bool Window1::writeCatalogue(QString* reason)
     // Text still in a cell editor belongs to the catalogue being saved.
     m_lb1->commitOpenEditor();
     const bool written = catalogueFile().save(m_model->books(), reason);
+    m_savedRevision = written ? std::optional(m_model->revision()) : std::nullopt;
     refreshCount();
     return written;
 }
