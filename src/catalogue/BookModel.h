@@ -27,6 +27,8 @@ public:
     void setBooks(std::vector<Book> books);
     void clear();
     int appendBook(Book book);
+    // Appends the books after the last row, in their order, with one insertion.
+    void appendBooks(std::vector<Book> books);
     void removeBook(int row);
     void setCellText(int row, int column, const QString& text);
     void setReadKey(int row, const QString& key);
