@@ -27,7 +27,7 @@ const QString csvFilter = QStringLiteral("CSV with a header row (*.csv)");
 
 QString question(const QString& path, const QString& books)
 {
-    return QStringLiteral("\"%1\" holds %2 exported from another program. Add them after the books of the "
+    return QStringLiteral("\"%1\" holds %2 in a table with a header row. Add them after the books of the "
                           "catalogue, or replace the catalogue with them?")
         .arg(QDir::toNativeSeparators(path), books);
 }
@@ -96,25 +96,33 @@ QString tst_Window1Imports::openFile(const QString& name, const QByteArray& byte
 
 void tst_Window1Imports::exportIsAsked_data()
 {
+    QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("held");
     QTest::addColumn<QStringList>("expectedRows");
     QTest::addColumn<bool>("previousKept");
 
-    QTest::newRow("Add to Catalogue") << int(Choice::Add) << oldBooks + goodreadsBooks << false;
-    QTest::newRow("Replace Catalogue") << int(Choice::Replace) << goodreadsBooks << true;
-    QTest::newRow("Cancel") << int(Choice::Cancel) << oldBooks << false;
+    QTest::newRow("Add to Catalogue")
+        << goodreadsFile << int(Choice::Add) << "2 books" << oldBooks + goodreadsBooks << false;
+    QTest::newRow("Replace Catalogue")
+        << goodreadsFile << int(Choice::Replace) << "2 books" << goodreadsBooks << true;
+    QTest::newRow("Cancel") << goodreadsFile << int(Choice::Cancel) << "2 books" << oldBooks << false;
+    QTest::newRow("one book added") << QByteArray("Title\nSolo\n") << int(Choice::Add) << "1 book"
+                                    << oldBooks + QStringList{"Solo|||0|"} << false;
 }
 
 void tst_Window1Imports::exportIsAsked()
 {
+    QFETCH(QByteArray, bytes);
     QFETCH(int, answer);
+    QFETCH(QString, held);
     QFETCH(QStringList, expectedRows);
     QFETCH(bool, previousKept);
 
-    const QString picked = openFile("goodreads_library_export.csv", goodreadsFile, Choice(answer));
+    const QString picked = openFile("goodreads_library_export.csv", bytes, Choice(answer));
     QVERIFY(!picked.isEmpty());
 
-    QCOMPARE(m_fake->importQuestions, QStringList{question(picked, "2 books")});
+    QCOMPARE(m_fake->importQuestions, QStringList{question(picked, held)});
     QCOMPARE(m_fake->messages, QStringList());
     QCOMPARE(rows(m_window->model()), expectedRows);
     QCOMPARE(readKeyDisagreement(m_window->model()), QString());
@@ -124,7 +132,7 @@ void tst_Window1Imports::exportIsAsked()
     if (previousKept) {
         QCOMPARE(readBytes(bookListPath() + u'~'), listText(oldBooks));
     }
-    QCOMPARE(readBytes(picked), goodreadsFile);
+    QCOMPARE(readBytes(picked), bytes);
 }
 
 void tst_Window1Imports::exportWithoutBooks_data()

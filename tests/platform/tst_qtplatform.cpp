@@ -174,7 +174,7 @@ void TestQtPlatform::importQuestion()
 
     QtPlatform platform;
     // A file name is the user's: markup in it is shown as it is.
-    const QString text = QStringLiteral("\"<b>books</b>.csv\" holds 2 books exported from another program.");
+    const QString text = QStringLiteral("\"<b>books</b>.csv\" holds 2 books in a table with a header row.");
     Qt::TextFormat format = Qt::AutoText;
     QString shown;
     QStringList captions;

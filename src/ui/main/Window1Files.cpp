@@ -118,7 +118,7 @@ void Window1::takeExport(const QString& path, ExportRead exported)
     }
     const QString books = count == 1 ? tr("1 book") : tr("%1 books").arg(count);
     const Platform::ImportChoice choice = platform().askImport(
-        this, tr("\"%1\" holds %2 exported from another program. Add them after the books of the "
+        this, tr("\"%1\" holds %2 in a table with a header row. Add them after the books of the "
                  "catalogue, or replace the catalogue with them?")
                   .arg(name, books));
     if (choice == Platform::ImportChoice::Cancel) {
