@@ -146,6 +146,18 @@ int BookModel::appendBook(Book book)
     return row;
 }
 
+void BookModel::appendBooks(std::vector<Book> books)
+{
+    if (books.empty()) {
+        return;
+    }
+    const int row = rowCount();
+    beginInsertRows({}, row, row + static_cast<int>(books.size()) - 1);
+    m_books.insert(m_books.end(), std::make_move_iterator(books.begin()),
+                   std::make_move_iterator(books.end()));
+    endInsertRows();
+}
+
 void BookModel::removeBook(int row)
 {
     if (row < 0 || row >= rowCount()) {

@@ -34,6 +34,8 @@ public:
     // caller can tell whether the table is still what it was.
     quint64 revision() const { return m_revision; }
     int appendBook(Book book);
+    // Appends the books after the last row, in their order, with one insertion.
+    void appendBooks(std::vector<Book> books);
     void removeBook(int row);
     void setCellText(int row, int column, const QString& text);
     void setReadKey(int row, const QString& key);
