@@ -52,6 +52,7 @@ private slots:
     void headingAreasAreSortButtons_data();
     void headingAreasAreSortButtons();
     void hiddenHeadingAreasDoNotSort();
+    void gistBoxTogglesTheViewForAssistiveTools();
 
 private:
     MainWindowFixture m_f;
@@ -236,6 +237,30 @@ void tst_Window1Accessibility::hiddenHeadingAreasDoNotSort()
     QVERIFY(author->state().invisible);
     author->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(titles(m_f.window->model()), (QStringList{"Beta", "Alpha", "Gamma"}));
+}
+
+void tst_Window1Accessibility::gistBoxTogglesTheViewForAssistiveTools()
+{
+    QVERIFY(m_f.openWith({"Emma|Austen|p|1|A match"}));
+    auto* box = control<QCheckBox>(m_f.window.get(), "MyGist");
+    QAccessibleInterface* gist = QAccessible::queryAccessibleInterface(box);
+    QVERIFY(gist->actionInterface());
+    QVERIFY(gist->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    QAccessibleTableInterface* grid = tableOf(m_f.window.get())->tableInterface();
+
+    gist->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(box->isChecked());
+    QCOMPARE(grid->columnDescription(1), QStringLiteral("Gist"));
+    QVERIFY(control<QLabel>(m_f.window.get(), "Label11")->isVisible());
+    QVERIFY(!control<QWidget>(m_f.window.get(), "AuthorC")->isVisible());
+
+    m_f.window->model().setData(m_f.window->model().index(0, GistColumn), QStringLiteral("Typed in place"));
+    gist->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(!box->isChecked());
+    QCOMPARE(grid->columnDescription(1), QStringLiteral("Author(s)"));
+    QVERIFY(!control<QLabel>(m_f.window.get(), "Label11")->isVisible());
+    // Leaving the view saved the gist typed in it.
+    QCOMPARE(readBytes(bookListPath()), listText({"Emma|Austen|p|1|Typed in place"}));
 }
 
 QB_MAIN_WINDOW_TEST_MAIN(tst_Window1Accessibility)

@@ -177,7 +177,8 @@ void Window1::buildControls()
     connect(m_deleteRow, &QPushButton::clicked, this, &Window1::DeleteRow_Action);
     connect(m_myFind, &QPushButton::clicked, this, &Window1::MyFind_Action);
     connect(m_makeScreenshot, &QPushButton::clicked, this, &Window1::MakeScreenshot_Action);
-    connect(m_myGist, &QCheckBox::clicked, this, &Window1::MyGist_Action);
+    // Every change of the box, also an assistive tool's toggle, which changes it without a click.
+    connect(m_myGist, &QCheckBox::toggled, this, &Window1::MyGist_Action);
     connect(m_titleC, &ClickArea::released, this, [this] { headingClicked(SortHeading::Title); });
     connect(m_authorC, &ClickArea::released, this, [this] { headingClicked(SortHeading::Author); });
     connect(m_mediumC, &ClickArea::released, this, [this] { headingClicked(SortHeading::Medium); });
