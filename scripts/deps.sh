@@ -5,7 +5,7 @@ set -euo pipefail
 build_packages=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev libbenchmark-dev
     fonts-dejavu-core libhunspell-dev hunspell-en-us qt6-translations-l10n)
 test_packages=(xvfb xauth poppler-utils python3 xdotool openbox desktop-file-utils appstream dbus-daemon dbus-bin
-    at-spi2-core)
+    at-spi2-core qt6-gtk-platformtheme)
 bench_packages=(hyperfine) # optional: bench/compare.sh times with it when present
 package_packages=(dpkg-dev debootstrap)
 sanitizer_packages=(clang libclang-rt-14-dev)

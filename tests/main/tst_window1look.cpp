@@ -67,6 +67,7 @@ class tst_Window1Look : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -84,6 +85,15 @@ private:
     QPalette m_desktopPalette;
     QFont m_desktopFont;
 };
+
+void tst_Window1Look::initTestCase()
+{
+    // Run once more under a real dark desktop theme, which must then have reached the application.
+    if (qEnvironmentVariableIsSet("QB_DARK_DESKTOP_THEME")) {
+        QVERIFY2(!isLight(QApplication::palette().color(QPalette::Window)), "the desktop theme is not dark");
+        QVERIFY2(!isLight(QApplication::palette().color(QPalette::Base)), "the desktop theme is not dark");
+    }
+}
 
 void tst_Window1Look::init()
 {
