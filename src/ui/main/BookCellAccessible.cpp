@@ -94,7 +94,7 @@ bool BookCellAccessible::isSelected() const
 
 QList<QAccessibleInterface*> BookCellAccessible::columnHeaderCells() const
 {
-    auto* table = static_cast<BookTableAccessible*>(parent());
+    auto* table = dynamic_cast<BookTableAccessible*>(parent());
     QAccessibleInterface* header = table ? table->headerFor(m_column) : nullptr;
     return header ? QList<QAccessibleInterface*>{header} : QList<QAccessibleInterface*>{};
 }
