@@ -7,7 +7,16 @@ namespace {
 constexpr qsizetype displayedCharacters = 4096;
 }
 
-BookModel::BookModel(QObject* parent) : QAbstractTableModel(parent) {}
+BookModel::BookModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    const auto changed = [this] { ++m_revision; };
+    connect(this, &QAbstractItemModel::dataChanged, this, changed);
+    connect(this, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(this, &QAbstractItemModel::rowsMoved, this, changed);
+    connect(this, &QAbstractItemModel::layoutChanged, this, changed);
+    connect(this, &QAbstractItemModel::modelReset, this, changed);
+}
 
 int BookModel::rowCount(const QModelIndex& parent) const
 {
@@ -132,6 +141,21 @@ void BookModel::clear()
     setBooks({});
 }
 
+std::vector<Book> BookModel::takeBooks()
+{
+    std::vector<Book> rows;
+    beginResetModel();
+    rows.swap(m_books);
+    endResetModel();
+    return rows;
+}
+
+void BookModel::resetRows()
+{
+    beginResetModel();
+    endResetModel();
+}
+
 int BookModel::appendBook(Book book)
 {
     const int row = rowCount();
@@ -139,6 +163,18 @@ int BookModel::appendBook(Book book)
     m_books.push_back(std::move(book));
     endInsertRows();
     return row;
+}
+
+void BookModel::appendBooks(std::vector<Book> books)
+{
+    if (books.empty()) {
+        return;
+    }
+    const int row = rowCount();
+    beginInsertRows({}, row, row + static_cast<int>(books.size()) - 1);
+    m_books.insert(m_books.end(), std::make_move_iterator(books.begin()),
+                   std::make_move_iterator(books.end()));
+    endInsertRows();
 }
 
 void BookModel::removeBook(int row)

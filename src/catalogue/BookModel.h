@@ -28,7 +28,16 @@ public:
     // Replaces every row with one reset.
     void setBooks(std::vector<Book> books);
     void clear();
+    // Hands every row over and leaves the table empty, with one reset.
+    std::vector<Book> takeBooks();
+    // Tells the views that every row is new, as a reload does, with one reset; the rows stay as they are.
+    void resetRows();
+    // Grows with every change of the rows or their cells (each change that views are told of), so that a
+    // caller can tell whether the table is still what it was.
+    quint64 revision() const { return m_revision; }
     int appendBook(Book book);
+    // Appends the books after the last row, in their order, with one insertion.
+    void appendBooks(std::vector<Book> books);
     void removeBook(int row);
     void setCellText(int row, int column, const QString& text);
     void setReadKey(int row, const QString& key);
@@ -55,4 +64,5 @@ private:
     const SearchState* m_search = nullptr;
     QVariant m_matchBackground;
     QVariant m_matchForeground;
+    quint64 m_revision = 0;
 };

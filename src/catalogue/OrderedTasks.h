@@ -1,0 +1,55 @@
+#pragma once
+
+#include <algorithm>
+#include <deque>
+#include <future>
+#include <thread>
+#include <utility>
+
+// How many threads the bulk work of a load or a save uses: the machine's cores, at most four.
+inline unsigned bulkWorkThreads()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
+// Runs tasks on other threads, at most `width` at once, and hands their results to a sink on the calling
+// thread in the order the tasks were added. With a width of one every task runs on the calling thread.
+// Nothing outlives the object: its end waits for the tasks still running.
+template <typename Result>
+class OrderedTasks
+{
+public:
+    explicit OrderedTasks(unsigned width) : m_width(std::max(width, 1u)) {}
+
+    template <typename Task, typename Sink>
+    void add(Task&& task, Sink&& sink)
+    {
+        if (m_width == 1) {
+            sink(task());
+            return;
+        }
+        if (m_running.size() >= m_width) {
+            sink(takeOldest());
+        }
+        m_running.push_back(std::async(std::launch::async, std::forward<Task>(task)));
+    }
+
+    template <typename Sink>
+    void finish(Sink&& sink)
+    {
+        while (!m_running.empty()) {
+            sink(takeOldest());
+        }
+    }
+
+private:
+    Result takeOldest()
+    {
+        std::future<Result> oldest = std::move(m_running.front());
+        m_running.pop_front();
+        return oldest.get();
+    }
+
+    unsigned m_width;
+    std::deque<std::future<Result>> m_running;
+};
