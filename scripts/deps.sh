@@ -8,10 +8,11 @@
 set -euo pipefail
 
 build_packages=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev libhunspell-dev)
-# What the built program needs at run time: the platform plugins that show its windows, a font, and the
-# dictionary that the help window's spell checking falls back on.
-run_packages=(qt6-qpa-plugins fonts-dejavu-core hunspell-en-us)
-test_packages=(libbenchmark-dev xvfb xauth poppler-utils python3 xdotool openbox desktop-file-utils appstream)
+# What the built program needs at run time: the platform plugins that show its windows, a font, the
+# dictionary that the help window's spell checking falls back on, and Qt's translations of the standard dialogs.
+run_packages=(qt6-qpa-plugins fonts-dejavu-core hunspell-en-us qt6-translations-l10n)
+test_packages=(libbenchmark-dev xvfb xauth poppler-utils python3 xdotool openbox desktop-file-utils appstream
+    dbus-daemon dbus-bin at-spi2-core qt6-gtk-platformtheme)
 bench_packages=(libbenchmark-dev hyperfine) # hyperfine is optional: bench/compare.sh times with it when present
 package_packages=(dpkg-dev debootstrap lintian man-db desktop-file-utils appstream)
 sanitizer_packages=(clang libclang-rt-14-dev)

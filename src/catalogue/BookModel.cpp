@@ -64,13 +64,32 @@ QVariant BookModel::data(const QModelIndex& index, int role) const
         }
         return {};
     case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
         if (m_search && IsSearchMatch(*m_search, *this, index.row(), column)) {
-            return m_matchBackground;
+            return role == Qt::BackgroundRole ? m_matchBackground : m_matchForeground;
+        }
+        return {};
+    case Qt::AccessibleTextRole:
+        if (column == ReadColumn) {
+            return b.read ? QStringLiteral("read") : QStringLiteral("not read");
         }
         return {};
     default:
         return {};
     }
+}
+
+QVariant BookModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return {};
+    }
+    static const char* const captions[BookColumnCount] = {"Title", "Author(s)", "Medium",
+                                                          "Read",  "Read key",  "Gist"};
+    if (section < 0 || section >= BookColumnCount) {
+        return {};
+    }
+    return QString::fromLatin1(captions[section]);
 }
 
 bool BookModel::setData(const QModelIndex& index, const QVariant& value, int role)
