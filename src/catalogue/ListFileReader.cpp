@@ -59,6 +59,8 @@ bool readUtf8Blocks(QFile& file, bool requireText, const ListReadShape& shape, B
 {
     const size_t blockSize = std::max<size_t>(shape.blockSize, 1);
     const unsigned threads = shape.threads != 0 ? shape.threads : bulkWorkThreads();
+    // Made before the tasks, so that it outlives every one of them.
+    SharedTextPool authors;
     // A file of one block is read on this thread: starting a thread would cost more than it saves.
     OrderedTasks<std::vector<Book>> tasks(file.size() > static_cast<qint64>(blockSize) ? threads : 1);
     const auto append = [&result](std::vector<Book> rows) {
@@ -112,8 +114,8 @@ bool readUtf8Blocks(QFile& file, bool requireText, const ListReadShape& shape, B
             rest.makeRoom(pending.size - length + blockSize);
             std::memcpy(rest.data.get(), pending.data.get() + length, pending.size - length);
             rest.size = pending.size - length;
-            tasks.add([text = std::move(pending.data),
-                       length] { return readListLines(std::string_view(text.get(), length)); },
+            tasks.add([text = std::move(pending.data), length,
+                       &authors] { return readListLines(std::string_view(text.get(), length), authors); },
                       append);
             pending = std::move(rest);
         }

@@ -7,11 +7,11 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <string>
 
 namespace {
-// The few texts a column repeats on every row (a medium) are decoded once and shared by the rows that
-// have them. Only a handful are kept, so the lookup stays in the cache; a column of thousands of
-// different texts (authors) is cheaper decoded row by row than looked up in a large table.
+// The few texts a column repeats on every row (a medium) are decoded once and shared by the rows of one
+// text that have them. Only a handful are kept, so the lookup stays in the cache and takes no lock.
 class FewSharedTexts
 {
 public:
@@ -40,9 +40,102 @@ private:
     size_t m_count = 0;
 };
 
+QString decodeUtf8(std::string_view bytes)
+{
+    // A BOM inside the text is a character there, as it is for the whole-text decoder.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+} // namespace
+
+// One part of the pool, by hash, behind its own lock: threads that read different texts rarely wait.
+class SharedTextPool::Shard
+{
+public:
+    Shard() : m_slots(64) {}
+
+    QString get(std::string_view bytes, size_t hash)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        size_t i = (hash >> 6) & (m_slots.size() - 1);
+        for (; m_slots[i].entry != 0; i = (i + 1) & (m_slots.size() - 1)) {
+            if (m_slots[i].hash == hash) {
+                const Entry& entry = m_entries[m_slots[i].entry - 1];
+                if (std::string_view(m_keys).substr(entry.offset, entry.length) == bytes) {
+                    return entry.text;
+                }
+            }
+        }
+        QString text = decodeUtf8(bytes);
+        // A list where nothing repeats must not grow a second index as large as itself.
+        if (m_entries.size() < maxTexts) {
+            m_entries.push_back(Entry{m_keys.size(), bytes.size(), text});
+            m_keys.append(bytes);
+            m_slots[i] = Slot{hash, m_entries.size()};
+            if (m_entries.size() * 2 > m_slots.size()) {
+                grow();
+            }
+        }
+        return text;
+    }
+
+private:
+    struct Slot
+    {
+        size_t hash = 0;
+        size_t entry = 0; // 1 + the index in m_entries; 0 for a free slot
+    };
+    struct Entry
+    {
+        size_t offset;
+        size_t length;
+        QString text;
+    };
+    static constexpr size_t maxTexts = 1024;
+
+    void grow()
+    {
+        std::vector<Slot> wider(m_slots.size() * 2);
+        for (const Slot& slot : m_slots) {
+            if (slot.entry != 0) {
+                size_t i = (slot.hash >> 6) & (wider.size() - 1);
+                while (wider[i].entry != 0) {
+                    i = (i + 1) & (wider.size() - 1);
+                }
+                wider[i] = slot;
+            }
+        }
+        m_slots.swap(wider);
+    }
+
+    std::mutex m_lock;
+    std::vector<Slot> m_slots;
+    std::vector<Entry> m_entries;
+    std::string m_keys;
+};
+
+SharedTextPool::SharedTextPool()
+{
+    for (auto& shard : m_shards) {
+        shard = std::make_unique<Shard>();
+    }
+}
+
+SharedTextPool::~SharedTextPool() = default;
+
+QString SharedTextPool::get(std::string_view bytes)
+{
+    const size_t hash = std::hash<std::string_view>{}(bytes);
+    return m_shards[hash & (shardCount - 1)]->get(bytes, hash);
+}
+
+namespace {
 class LineReader
 {
 public:
+    explicit LineReader(SharedTextPool& authors) : m_authors(authors) {}
+
     void read(std::string_view line, Book& book)
     {
         std::string_view fields[5];
@@ -69,7 +162,7 @@ public:
             return;
         }
         book.title = decode(fields[0], present[0]);
-        book.authors = decode(fields[1], present[1]);
+        book.authors = fields[1].empty() ? empty(present[1]) : m_authors.get(fields[1]);
         if (fields[2].empty()) {
             book.medium = empty(present[2]);
         } else {
@@ -102,16 +195,17 @@ private:
     QStringDecoder m_decoder{QStringDecoder::Utf8,
                              QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
     FewSharedTexts m_media;
+    SharedTextPool& m_authors;
 };
 } // namespace
 
-std::vector<Book> readListLines(std::string_view text)
+std::vector<Book> readListLines(std::string_view text, SharedTextPool& authors)
 {
     const char* const data = text.data();
     const size_t n = text.size();
     std::vector<Book> books;
     books.reserve(static_cast<size_t>(std::count(data, data + n, '\n')) + 1);
-    LineReader reader;
+    LineReader reader(authors);
     size_t p = 0;
     while (p < n) {
         size_t lineEnd = n;

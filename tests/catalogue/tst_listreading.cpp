@@ -131,6 +131,23 @@ private slots:
         QCOMPARE(lenient.books, parseBookList(decodeListText(bytes)));
     }
 
+    // An author's rows, read in different blocks on different threads, hold one shared string: the
+    // memory of one name, and one text for the sort to compare.
+    void authorsSharedAcrossBlocks()
+    {
+        QByteArray bytes;
+        for (int i = 0; i < 400; ++i) {
+            bytes += "Title " + QByteArray::number(i) +
+                     (i % 2 ? "\tLe Guin, Ursula\t" : "\tAsimov, \xC3\x8Asaac\t") + "Paperback\t0\t\n";
+        }
+        const BookListRead read = readBookListFile(place(bytes), true, ListReadShape{256, 3});
+        QCOMPARE(read.books.size(), size_t(400));
+        for (size_t i = 2; i < read.books.size(); ++i) {
+            QCOMPARE(read.books[i].authors, read.books[i - 2].authors);
+            QCOMPARE(read.books[i].authors.constData(), read.books[i - 2].authors.constData());
+        }
+    }
+
     // A row's line reads back as that row exactly when the rule says so.
     void readBackRule_data()
     {
