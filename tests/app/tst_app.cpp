@@ -3,6 +3,7 @@
 #include "app/QtTranslations.h"
 #include "state/ModuleState.h"
 #include "state/ShutterSound.h"
+#include "support/PrivateHome.h"
 #include "ui/main/Window1.h"
 #include "ui/windows/SingleWindow.h"
 
@@ -21,7 +22,6 @@ class AppTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void shutterSoundIsLookedForOnce_data()
     {
@@ -119,6 +119,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    PrivateHome home;
     resetModuleState();
     App app(argc, argv);
     app.attachMenuHandlers();
