@@ -123,6 +123,12 @@ in_root test "$(in_root readlink -f /usr/bin/quirebook)" = /usr/lib/quirebook/bi
 in_root test -f /usr/lib/quirebook/Resources/Shutter.wav || fail "the shutter sound is not installed"
 missing=$(in_root ldd /usr/lib/quirebook/bin/quirebook | grep 'not found' || true)
 [ -z "$missing" ] || fail "libraries the program needs were not installed: $missing"
+for f in /usr/share/man/man1/quirebook.1.gz /usr/share/doc/quirebook/copyright /usr/share/doc/quirebook/changelog.gz; do
+    in_root test -f "$f" || fail "$f is not installed"
+done
+version=$(in_root quirebook --version) || fail "quirebook --version failed without a display"
+printf '%s\n' "$version" | head -n 1
+[[ $version == "Quirebook "* ]] || fail "quirebook --version printed: $version"
 
 say "installing the tools that drive the program (not needed by the package)"
 in_root apt-get install -y -q --no-install-recommends xvfb xauth xdotool openbox python3 strace \

@@ -16,8 +16,8 @@ fi
 if $full; then
     echo "== fuzz targets, a few seconds each"
     [ -f build-fuzz/CMakeCache.txt ] || cmake --preset fuzz >/dev/null
-    cmake --build build-fuzz -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target fuzz_booklist fuzz_listfile fuzz_listfile_blocks fuzz_csv \
-        fuzz_settings fuzz_manifest
+    cmake --build build-fuzz -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
+        --target fuzz_booklist fuzz_listfile fuzz_listfile_blocks fuzz_csv fuzz_settings fuzz_manifest
     ctest --preset fuzz
     echo "== the whole suite under the sanitizers"
     [ -f build-asan/CMakeCache.txt ] || cmake --preset asan >/dev/null
