@@ -2,8 +2,17 @@
 
 #include "catalogue/SortKeys.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
+
+struct KeySorterEntry
+{
+    std::uint64_t key;  // one 8-byte chunk of the sort key, in the sort's direction
+    std::uint64_t next; // the chunk after it
+    std::uint32_t row;
+    std::uint32_t length;
+};
 
 // Sorts a stretch of row numbers on one column's texts, in one direction; rows whose texts are equal
 // keep the order of their row numbers, as a stable sort of rows standing in that order leaves them.
@@ -16,12 +25,6 @@ public:
               std::uint8_t* runStarts);
 
 private:
-    struct Entry
-    {
-        std::uint64_t key;
-        std::uint32_t row;
-        std::uint32_t unused;
-    };
     struct Distinct
     {
         SortText text;
@@ -32,7 +35,13 @@ private:
 
     bool sortFewTexts(std::uint32_t* rows, size_t count, const SortColumn& column, int direction,
                       std::uint8_t* runStarts);
-    void sortFirstChunks(size_t count);
+    using Entry = KeySorterEntry;
+
+    using Buckets = std::array<size_t, 2048>; // one for each 11-bit digit
+
+    bool dealByDigit(size_t first, size_t end, int shift, Buckets& ends);
+    void sortEachDigit(size_t first, size_t end, const Buckets& ends, int shift);
+    void sortByTwoChunks(size_t first, size_t end, int shift);
     void settleRuns(size_t first, size_t end, size_t chunk, const SortColumn& column, int direction,
                     std::uint8_t* runStarts);
     void settle(size_t first, size_t end, size_t chunk, const SortColumn& column, int direction,

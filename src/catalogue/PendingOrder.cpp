@@ -1,5 +1,7 @@
 #include "catalogue/PendingOrder.h"
 
+#include "catalogue/TwoThreads.h"
+
 #include <numeric>
 
 namespace {
@@ -28,38 +30,47 @@ void PendingOrder::sortOn(const SortColumn& key, int direction)
 void PendingOrder::SortWithinRuns(const SortColumn& tie, int direction)
 {
     const size_t n = m_order.size();
-    size_t first = 0;
-    while (first < n) {
-        size_t end = first + 1;
-        while (end < n && m_runStarts[end] == 0) {
-            ++end;
-        }
-        if (end - first > 1) {
-            m_sorter.sort(m_order.data() + first, end - first, tie, direction, m_runStarts.data() + first);
-            std::fill(m_regrouped.begin() + static_cast<std::ptrdiff_t>(first),
-                      m_regrouped.begin() + static_cast<std::ptrdiff_t>(end), std::uint8_t(1));
-        }
-        first = end;
+    size_t split = n / 2;
+    while (split < n && m_runStarts[split] == 0) {
+        ++split;
     }
+    // The two halves hold whole runs, each sorted by a sorter of its own.
+    KeySorter upper;
+    onTwoThreads(n, split, [&](size_t first, size_t end) {
+        KeySorter& sorter = first == 0 ? m_sorter : upper;
+        while (first < end) {
+            size_t last = first + 1;
+            while (last < end && m_runStarts[last] == 0) {
+                ++last;
+            }
+            if (last - first > 1) {
+                sorter.sort(m_order.data() + first, last - first, tie, direction, m_runStarts.data() + first);
+                std::fill(m_regrouped.begin() + static_cast<std::ptrdiff_t>(first),
+                          m_regrouped.begin() + static_cast<std::ptrdiff_t>(last), std::uint8_t(1));
+            }
+            first = last;
+        }
+    });
 }
 
-void PendingOrder::applyTo(std::vector<Book>& rows)
+void PendingOrder::applyTo(std::vector<Book>& rows, std::vector<Book>& placed)
 {
-    // The rows are gathered into a new table in their new order: the reads are independent of each
-    // other, so many can be under way at once, where following the cycles of the order in place
-    // waits for one row at a time.
+    // The rows are gathered in their new order: the reads are independent of each other, so many
+    // are under way at once (on two threads, each filling half of the new table), where following
+    // the cycles of the order in place waits for one row at a time.
     const size_t n = m_order.size();
-    std::vector<Book> sorted;
-    sorted.reserve(n);
-    constexpr size_t ahead = 16;
-    for (size_t i = 0; i < n; ++i) {
-        if (i + ahead < n) {
-            prefetchBook(&rows[m_order[i + ahead]]);
+    onTwoThreads(n, n / 2, [&](size_t first, size_t end) {
+        constexpr size_t ahead = 16;
+        for (size_t i = first; i < end; ++i) {
+            if (i + ahead < end) {
+                prefetchBook(&rows[m_order[i + ahead]]);
+            }
+            Book& b = placed[i];
+            b = std::move(rows[m_order[i]]);
+            if (m_regrouped[i]) {
+                b.setRead(readFlagFor(b.readKey));
+            }
         }
-        Book& b = sorted.emplace_back(std::move(rows[m_order[i]]));
-        if (m_regrouped[i]) {
-            b.setRead(readFlagFor(b.readKey));
-        }
-    }
-    rows.swap(sorted);
+    });
+    rows.swap(placed);
 }
