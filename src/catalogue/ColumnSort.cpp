@@ -5,7 +5,11 @@
 
 #include "catalogue/TwoThreads.h"
 
+#include <memory>
+
 namespace {
+constexpr size_t rowsToGather = size_t(1) << 18;
+
 // The keys of a heading's sort, in order.
 std::vector<int> keyColumns(SortHeading heading)
 {
@@ -31,28 +35,29 @@ void sortByHeading(std::vector<Book>& rows, SortState& state, SortHeading headin
         return;
     }
     const std::vector<int> columns = keyColumns(heading);
-    std::vector<SortColumn> keys;
+    std::vector<std::unique_ptr<SortColumn>> keys;
     for (const int column : columns) {
-        keys.emplace_back(rows, column);
+        keys.push_back(std::make_unique<SortColumn>(rows, column));
     }
+    // A large table's rows are gathered into a new one, made beside the reading of the keys so that
+    // its fresh memory is not waited for; a smaller table, which the caches hold, is reordered in
+    // place.
     std::vector<Book> placed;
-    // The table the rows move into is made beside the reading of the keys, so that its fresh memory
-    // is not waited for when the rows move.
     onTwoThreads(n, n / 2, [&](size_t first, size_t end) {
-        if (first > 0) {
+        if (first > 0 && n >= rowsToGather) {
             placed.resize(n);
         }
-        for (SortColumn& k : keys) {
-            k.read(first, end);
+        for (const auto& k : keys) {
+            k->read(first, end);
         }
     });
-    if (placed.size() != n) {
-        placed.resize(n);
-    }
+    // Each column's keys are let go once its pass is done.
     PendingOrder order(n);
-    order.sortOn(keys[0], direction);
+    order.sortOn(*keys[0], direction);
+    keys[0].reset();
     for (size_t k = 1; k < keys.size(); ++k) {
-        order.SortWithinRuns(keys[k], direction);
+        order.SortWithinRuns(*keys[k], direction);
+        keys[k].reset();
     }
     order.applyTo(rows, placed);
 }
