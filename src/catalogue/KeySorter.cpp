@@ -47,7 +47,7 @@ void KeySorter::sort(std::uint32_t* rows, size_t count, const SortColumn& column
     }
     m_spare.resize(count);
     Buckets ends;
-    if (count >= rowsForTwoThreads && dealByDigit(0, count, topDigitShift, ends)) {
+    if (m_twoThreads && count >= rowsForTwoThreads && dealByDigit(0, count, topDigitShift, ends)) {
         // Dealt by their first digit, the entries split into two halves that hold different digits,
         // so nothing equal spans the two, and each is sorted on a thread of its own.
         const size_t half = *std::lower_bound(ends.begin(), ends.end(), count / 2);

@@ -19,6 +19,9 @@ struct KeySorterEntry
 class KeySorter
 {
 public:
+    // A sorter that may take a second thread for a large stretch, or one that keeps to its own.
+    explicit KeySorter(bool twoThreads = true) : m_twoThreads(twoThreads) {}
+
     // rows[0, count) are reordered; runStarts[i] becomes 1 where the text of rows[i] differs from
     // that of rows[i - 1], else 0 (runStarts[0] is left alone).
     void sort(std::uint32_t* rows, size_t count, const SortColumn& column, int direction,
@@ -47,6 +50,7 @@ private:
     void settle(size_t first, size_t end, size_t chunk, const SortColumn& column, int direction,
                 std::uint8_t* runStarts);
 
+    bool m_twoThreads;
     std::vector<Entry> m_entries;
     std::vector<Entry> m_spare;
     std::vector<Distinct> m_distinct;

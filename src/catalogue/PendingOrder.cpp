@@ -1,5 +1,6 @@
 #include "catalogue/PendingOrder.h"
 
+#include "catalogue/KeySorter.h"
 #include "catalogue/TwoThreads.h"
 
 #include <numeric>
@@ -65,7 +66,8 @@ PendingOrder::PendingOrder(size_t rows) : m_order(rows), m_runStarts(rows, 0), m
 
 void PendingOrder::sortOn(const SortColumn& key, int direction)
 {
-    m_sorter.sort(m_order.data(), m_order.size(), key, direction, m_runStarts.data());
+    KeySorter sorter;
+    sorter.sort(m_order.data(), m_order.size(), key, direction, m_runStarts.data());
 }
 
 void PendingOrder::SortWithinRuns(const SortColumn& tie, int direction)
@@ -75,10 +77,13 @@ void PendingOrder::SortWithinRuns(const SortColumn& tie, int direction)
     while (split < n && m_runStarts[split] == 0) {
         ++split;
     }
-    // The two halves hold whole runs, each sorted by a sorter of its own.
-    KeySorter upper;
+    // Split, the two halves hold whole runs, each sorted by a sorter of its own that keeps to its
+    // thread; else a large run may use a second thread itself.
+    const bool twoThreadsInRuns = !splitsOverTwoThreads(n, split);
+    KeySorter lower(twoThreadsInRuns);
+    KeySorter upper(twoThreadsInRuns);
     onTwoThreads(n, split, [&](size_t first, size_t end) {
-        KeySorter& sorter = first == 0 ? m_sorter : upper;
+        KeySorter& sorter = first == 0 ? lower : upper;
         while (first < end) {
             size_t last = first + 1;
             while (last < end && m_runStarts[last] == 0) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/Book.h"
-#include "catalogue/KeySorter.h"
+#include "catalogue/SortKeys.h"
 
 #include <cstdint>
 #include <vector>
@@ -28,5 +28,4 @@ private:
     std::vector<std::uint32_t> m_order;
     std::vector<std::uint8_t> m_runStarts;
     std::vector<std::uint8_t> m_regrouped;
-    KeySorter m_sorter;
 };

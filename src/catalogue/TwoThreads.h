@@ -9,10 +9,15 @@ constexpr size_t rowsForTwoThreads = size_t(1) << 15;
 // Runs work(first, end) on [0, split) here and on [split, count) on a second thread at the same time,
 // and returns when both are done. With fewer rows than pay for a thread, or a split at either end,
 // all of it runs here.
+inline bool splitsOverTwoThreads(size_t count, size_t split)
+{
+    return count >= rowsForTwoThreads && split > 0 && split < count;
+}
+
 template <typename Work>
 void onTwoThreads(size_t count, size_t split, Work work)
 {
-    if (count < rowsForTwoThreads || split == 0 || split >= count) {
+    if (!splitsOverTwoThreads(count, split)) {
         work(size_t(0), count);
         return;
     }
