@@ -3,30 +3,61 @@
 #include "catalogue/PendingOrder.h"
 #include "catalogue/SortKeys.h"
 
+#include "catalogue/TwoThreads.h"
+
+#include <memory>
+
+namespace {
+constexpr size_t rowsToGather = size_t(1) << 18;
+
+// The keys of a heading's sort, in order.
+std::vector<int> keyColumns(SortHeading heading)
+{
+    switch (heading) {
+    case SortHeading::Title:
+        return {TitleColumn};
+    case SortHeading::Author:
+        return {AuthorsColumn, TitleColumn};
+    case SortHeading::Medium:
+        return {MediumColumn, TitleColumn};
+    case SortHeading::Read:
+        return {ReadKeyColumn, AuthorsColumn, TitleColumn};
+    }
+    return {};
+}
+} // namespace
+
 void sortByHeading(std::vector<Book>& rows, SortState& state, SortHeading heading, int direction)
 {
     state.LB2.clear();
-    if (rows.size() < 2) {
+    const size_t n = rows.size();
+    if (n < 2) {
         return;
     }
-    PendingOrder order(rows.size());
-    switch (heading) {
-    case SortHeading::Title:
-        order.sortOn(readSortColumn(rows, TitleColumn), direction);
-        break;
-    case SortHeading::Author:
-        order.sortOn(readSortColumn(rows, AuthorsColumn), direction);
-        order.SortWithinRuns(readSortColumn(rows, TitleColumn), direction);
-        break;
-    case SortHeading::Medium:
-        order.sortOn(readSortColumn(rows, MediumColumn), direction);
-        order.SortWithinRuns(readSortColumn(rows, TitleColumn), direction);
-        break;
-    case SortHeading::Read:
-        order.sortOn(readSortColumn(rows, ReadKeyColumn), direction);
-        order.SortWithinRuns(readSortColumn(rows, AuthorsColumn), direction);
-        order.SortWithinRuns(readSortColumn(rows, TitleColumn), direction);
-        break;
+    const std::vector<int> columns = keyColumns(heading);
+    std::vector<std::unique_ptr<SortColumn>> keys;
+    for (const int column : columns) {
+        keys.push_back(std::make_unique<SortColumn>(rows, column));
     }
-    order.applyTo(rows);
+    // A large table's rows are gathered into a new one, made beside the reading of the keys so that
+    // its fresh memory is not waited for; a smaller table, which the caches hold, is reordered in
+    // place.
+    std::vector<Book> placed;
+    onTwoThreads(n, n / 2, [&](size_t first, size_t end) {
+        if (first > 0 && n >= rowsToGather) {
+            placed.resize(n);
+        }
+        for (const auto& k : keys) {
+            k->read(first, end);
+        }
+    });
+    // Each column's keys are let go once its pass is done.
+    PendingOrder order(n);
+    order.sortOn(*keys[0], direction);
+    keys[0].reset();
+    for (size_t k = 1; k < keys.size(); ++k) {
+        order.SortWithinRuns(*keys[k], direction);
+        keys[k].reset();
+    }
+    order.applyTo(rows, placed);
 }

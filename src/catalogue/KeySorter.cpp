@@ -1,5 +1,7 @@
 #include "catalogue/KeySorter.h"
 
+#include "catalogue/TwoThreads.h"
+
 #include <algorithm>
 #include <array>
 
@@ -9,7 +11,10 @@ namespace {
 constexpr size_t fewTexts = 32;
 constexpr size_t radixDigitBits = 11;
 constexpr size_t radixBuckets = size_t(1) << radixDigitBits;
-constexpr size_t radixPasses = (64 + radixDigitBits - 1) / radixDigitBits;
+// The top digit of a key: its 11 highest bits.
+constexpr int topDigitShift = 64 - static_cast<int>(radixDigitBits);
+// How far ahead the keys of rows taken out of order are asked for.
+constexpr size_t keysAhead = 16;
 
 bool before(int comparison, int direction)
 {
@@ -33,10 +38,30 @@ void KeySorter::sort(std::uint32_t* rows, size_t count, const SortColumn& column
     }
     m_entries.resize(count);
     for (size_t i = 0; i < count; ++i) {
-        m_entries[i] = Entry{directed(column.keys[rows[i]].chunks[0], direction), rows[i], 0};
+        if (i + keysAhead < count) {
+            __builtin_prefetch(&column.key(rows[i + keysAhead]));
+        }
+        const SortKey& key = column.key(rows[i]);
+        m_entries[i] = Entry{directed(key.chunks[0], direction), directed(key.chunks[1], direction), rows[i],
+                             key.length};
     }
-    sortFirstChunks(count);
-    settleRuns(0, count, 1, column, direction, runStarts);
+    m_spare.resize(count);
+    Buckets ends;
+    if (m_twoThreads && count >= rowsForTwoThreads && dealByDigit(0, count, topDigitShift, ends)) {
+        // Dealt by their first digit, the entries split into two halves that hold different digits,
+        // so nothing equal spans the two, and each is sorted on a thread of its own.
+        const size_t half = *std::lower_bound(ends.begin(), ends.end(), count / 2);
+        onTwoThreads(count, half, [&](size_t first, size_t end) {
+            sortEachDigit(first, end, ends, topDigitShift - static_cast<int>(radixDigitBits));
+            settleRuns(first, end, 2, column, direction, runStarts);
+        });
+        if (half < count) {
+            runStarts[half] = 1;
+        }
+    } else {
+        sortByTwoChunks(0, count, topDigitShift);
+        settleRuns(0, count, 2, column, direction, runStarts);
+    }
     for (size_t i = 0; i < count; ++i) {
         rows[i] = m_entries[i].row;
     }
@@ -51,8 +76,8 @@ bool KeySorter::sortFewTexts(std::uint32_t* rows, size_t count, const SortColumn
     m_rowText.resize(count);
     size_t last = 0;
     for (size_t i = 0; i < count; ++i) {
-        const SortText text = column.texts[rows[i]];
-        const std::uint64_t prefix = column.keys[rows[i]].chunks[0];
+        const SortText text = column.text(rows[i]);
+        const std::uint64_t prefix = column.key(rows[i]).chunks[0];
         size_t found = m_distinct.size();
         // Rows of one text tend to share it; the text of the row before is tried first.
         for (size_t k = 0; k < m_distinct.size(); ++k) {
@@ -102,45 +127,91 @@ bool KeySorter::sortFewTexts(std::uint32_t* rows, size_t count, const SortColumn
     return true;
 }
 
-// Orders the entries by key, equal keys by row. A stretch of rows always comes in row order (the
-// single-column sort takes the whole table in order, and each run of a regroup pass holds rows whose
-// earlier keys are equal, so in row order), so a stable radix sort on the keys alone keeps that order.
-void KeySorter::sortFirstChunks(size_t count)
+namespace {
+size_t digitOf(std::uint64_t key, int shift)
 {
-    if (count < 256) {
-        std::sort(
-            m_entries.begin(), m_entries.begin() + static_cast<std::ptrdiff_t>(count),
-            [](const Entry& a, const Entry& b) { return a.key != b.key ? a.key < b.key : a.row < b.row; });
+    return static_cast<size_t>(key >> shift) & (radixBuckets - 1);
+}
+bool sameChunks(const KeySorterEntry& a, const KeySorterEntry& b)
+{
+    return a.key == b.key && a.next == b.next;
+}
+// A type of its own, not a function pointer, so that the sorts inline it.
+struct ByTwoChunks
+{
+    bool operator()(const KeySorterEntry& a, const KeySorterEntry& b) const
+    {
+        if (a.key != b.key) {
+            return a.key < b.key;
+        }
+        return a.next != b.next ? a.next < b.next : a.row < b.row;
+    }
+};
+} // namespace
+
+// Deals entries [first, end) out by the key's digit at shift, keeping their order within a digit;
+// ends[d] becomes where the entries of digit d end. False, with nothing moved, when one digit holds
+// them all.
+bool KeySorter::dealByDigit(size_t first, size_t end, int shift, Buckets& ends)
+{
+    static_assert(std::tuple_size_v<Buckets> == radixBuckets);
+    ends.fill(0);
+    for (size_t i = first; i < end; ++i) {
+        ++ends[digitOf(m_entries[i].key, shift)];
+    }
+    if (ends[digitOf(m_entries[first].key, shift)] == end - first) {
+        return false;
+    }
+    size_t next = first;
+    for (size_t& bucket : ends) {
+        const size_t n = bucket;
+        bucket = next;
+        next += n;
+    }
+    for (size_t i = first; i < end; ++i) {
+        const KeySorterEntry& e = m_entries[i];
+        m_spare[ends[digitOf(e.key, shift)]++] = e;
+    }
+    std::copy(m_spare.begin() + static_cast<std::ptrdiff_t>(first),
+              m_spare.begin() + static_cast<std::ptrdiff_t>(end),
+              m_entries.begin() + static_cast<std::ptrdiff_t>(first));
+    return true;
+}
+
+// Sorts each digit's entries within [first, end), which begins and ends where digits do.
+void KeySorter::sortEachDigit(size_t first, size_t end, const Buckets& ends, int shift)
+{
+    size_t from = first;
+    for (const size_t to : ends) {
+        if (to <= from) {
+            continue;
+        }
+        if (to > end) {
+            break;
+        }
+        if (to - from > 1) {
+            sortByTwoChunks(from, to, shift);
+        }
+        from = to;
+    }
+}
+
+// Orders entries [first, end) by key and next chunk, then by row: by the key's digits from the top,
+// shift being the lowest bit of the digit to deal by, and by comparison once a stretch is small.
+void KeySorter::sortByTwoChunks(size_t first, size_t end, int shift)
+{
+    const size_t count = end - first;
+    if (count <= 256 || shift < 0) {
+        const auto begin = m_entries.begin() + static_cast<std::ptrdiff_t>(first);
+        std::sort(begin, begin + static_cast<std::ptrdiff_t>(count), ByTwoChunks{});
         return;
     }
-    std::vector<std::array<size_t, radixBuckets>> counts(radixPasses);
-    for (auto& c : counts) {
-        c.fill(0);
-    }
-    for (size_t i = 0; i < count; ++i) {
-        const std::uint64_t key = m_entries[i].key;
-        for (size_t pass = 0; pass < radixPasses; ++pass) {
-            ++counts[pass][(key >> (pass * radixDigitBits)) & (radixBuckets - 1)];
-        }
-    }
-    m_spare.resize(count);
-    for (size_t pass = 0; pass < radixPasses; ++pass) {
-        std::array<size_t, radixBuckets>& c = counts[pass];
-        const size_t shift = pass * radixDigitBits;
-        if (c[(m_entries[0].key >> shift) & (radixBuckets - 1)] == count) {
-            continue; // every key has this digit: the pass would move nothing
-        }
-        size_t next = 0;
-        for (size_t& bucket : c) {
-            const size_t n = bucket;
-            bucket = next;
-            next += n;
-        }
-        for (size_t i = 0; i < count; ++i) {
-            const Entry& e = m_entries[i];
-            m_spare[c[(e.key >> shift) & (radixBuckets - 1)]++] = e;
-        }
-        m_entries.swap(m_spare);
+    Buckets ends;
+    const int lower = shift - static_cast<int>(radixDigitBits);
+    if (dealByDigit(first, end, shift, ends)) {
+        sortEachDigit(first, end, ends, lower);
+    } else {
+        sortByTwoChunks(first, end, lower);
     }
 }
 
@@ -149,12 +220,12 @@ void KeySorter::settleRuns(size_t first, size_t end, size_t chunk, const SortCol
                            std::uint8_t* runStarts)
 {
     for (size_t k = first + 1; k < end; ++k) {
-        runStarts[k] = m_entries[k].key != m_entries[k - 1].key ? 1 : 0;
+        runStarts[k] = sameChunks(m_entries[k], m_entries[k - 1]) ? 0 : 1;
     }
     size_t from = first;
     while (from < end) {
         size_t to = from + 1;
-        while (to < end && m_entries[to].key == m_entries[from].key) {
+        while (to < end && sameChunks(m_entries[to], m_entries[from])) {
             ++to;
         }
         if (to - from > 1) {
@@ -174,18 +245,18 @@ void KeySorter::settle(size_t first, size_t end, size_t chunk, const SortColumn&
     const auto stop = m_entries.begin() + static_cast<std::ptrdiff_t>(end);
     bool ended = true;
     bool oneLength = true;
-    const std::uint32_t length = column.keys[m_entries[first].row].length;
+    const std::uint32_t length = m_entries[first].length;
     for (size_t k = first; k < end; ++k) {
-        const std::uint32_t l = column.keys[m_entries[k].row].length;
-        ended = ended && l <= chunk * 8;
-        oneLength = oneLength && l == length;
+        ended = ended && m_entries[k].length <= chunk * 8;
+        oneLength = oneLength && m_entries[k].length == length;
     }
     if (ended && oneLength) {
         return; // the same bytes, all of them read
     }
     if (!ended && chunk < SortKey::chunkCount) {
         for (size_t k = first; k < end; ++k) {
-            m_entries[k].key = directed(column.keys[m_entries[k].row].chunks[chunk], direction);
+            Entry& e = m_entries[k];
+            e.key = directed(column.key(e.row).chunks[chunk], direction);
         }
         std::sort(begin, stop, [](const Entry& a, const Entry& b) {
             return a.key != b.key ? a.key < b.key : a.row < b.row;
@@ -193,18 +264,18 @@ void KeySorter::settle(size_t first, size_t end, size_t chunk, const SortColumn&
         settleRuns(first, end, chunk + 1, column, direction, runStarts);
         return;
     }
-    const SortText text = column.texts[m_entries[first].row];
+    const SortText text = column.text(m_entries[first].row);
     const bool shared =
-        std::all_of(begin, stop, [&](const Entry& e) { return column.texts[e.row].sameAs(text); });
+        std::all_of(begin, stop, [&](const Entry& e) { return column.text(e.row).sameAs(text); });
     if (shared) {
         return;
     }
     std::sort(begin, stop, [&](const Entry& a, const Entry& b) {
-        const int c = compareFolded(column.texts[a.row], column.texts[b.row]);
+        const int c = compareFolded(column.text(a.row), column.text(b.row));
         return c != 0 ? before(c, direction) : a.row < b.row;
     });
     for (size_t k = first + 1; k < end; ++k) {
         runStarts[k] =
-            compareFolded(column.texts[m_entries[k - 1].row], column.texts[m_entries[k].row]) != 0 ? 1 : 0;
+            compareFolded(column.text(m_entries[k - 1].row), column.text(m_entries[k].row)) != 0 ? 1 : 0;
     }
 }

@@ -77,50 +77,63 @@ int compareFolded(SortText a, SortText b)
 
 SortKey sortKey(SortText text)
 {
-    const FoldedUnits units(text);
-    SortKey key;
+    constexpr std::uint32_t keyBytes = SortKey::chunkCount * 8;
+    // Room for the key's bytes and the last unit's, which may run past them.
+    unsigned char bytes[keyBytes + 8] = {};
     std::uint32_t length = 0;
-    const auto put = [&](unsigned byte) {
-        if (length < SortKey::chunkCount * 8) {
-            key.chunks[length / 8] |= static_cast<std::uint64_t>(byte & 0xFF) << (56 - 8 * (length % 8));
+    const FoldedUnits units(text);
+    for (qsizetype i = 0; i < text.size && length <= keyBytes; ++i) {
+        const char16_t raw = text.data[i];
+        if (raw < 0x80) {
+            // ASCII folds by itself: only A to Z change.
+            bytes[length++] =
+                static_cast<unsigned char>(static_cast<unsigned>(raw - u'A') < 26u ? raw + 32 : raw);
+            continue;
         }
-        ++length;
-    };
-    for (qsizetype i = 0; i < text.size && length <= SortKey::chunkCount * 8; ++i) {
         const char16_t c = units.at(i);
         if (c < 0x80) {
-            put(c);
+            bytes[length++] = static_cast<unsigned char>(c);
         } else if (c < 0x800) {
-            put(0xC0 | (c >> 6));
-            put(0x80 | (c & 0x3F));
+            bytes[length++] = static_cast<unsigned char>(0xC0 | (c >> 6));
+            bytes[length++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
         } else {
-            put(0xE0u | (c >> 12));
-            put(0x80u | ((c >> 6) & 0x3F));
-            put(0x80u | (c & 0x3F));
+            bytes[length++] = static_cast<unsigned char>(0xE0 | (c >> 12));
+            bytes[length++] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[length++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
         }
     }
-    key.length = std::min<std::uint32_t>(length, SortKey::longer);
+    SortKey key{};
+    for (std::uint32_t k = 0; k < SortKey::chunkCount; ++k) {
+        for (std::uint32_t b = 0; b < 8; ++b) {
+            key.chunks[k] = (key.chunks[k] << 8) | bytes[k * 8 + b];
+        }
+    }
+    key.length = std::min(length, SortKey::longer);
     return key;
 }
 
-SortColumn readSortColumn(const std::vector<Book>& rows, int column)
+SortColumn::SortColumn(const std::vector<Book>& rows, int column)
+    : m_rows(&rows), m_column(column), m_keys(new SortKey[rows.size()])
 {
-    const size_t n = rows.size();
-    SortColumn keys;
-    keys.texts.resize(n);
-    keys.keys.resize(n);
+}
+
+SortText SortColumn::text(size_t row) const
+{
+    return sortText(bookCell((*m_rows)[row], m_column));
+}
+
+void SortColumn::read(size_t first, size_t end)
+{
+    const std::vector<Book>& rows = *m_rows;
     // The texts lie all over the heap; asking for them a few rows ahead hides most of the wait.
     constexpr size_t ahead = 8;
-    for (size_t i = 0; i < std::min(n, ahead); ++i) {
-        __builtin_prefetch(bookCell(rows[i], column).constData());
+    for (size_t i = first; i < std::min(end, first + ahead); ++i) {
+        __builtin_prefetch(bookCell(rows[i], m_column).constData());
     }
-    for (size_t i = 0; i < n; ++i) {
-        if (i + ahead < n) {
-            __builtin_prefetch(bookCell(rows[i + ahead], column).constData());
+    for (size_t i = first; i < end; ++i) {
+        if (i + ahead < end) {
+            __builtin_prefetch(bookCell(rows[i + ahead], m_column).constData());
         }
-        const SortText text = sortText(bookCell(rows[i], column));
-        keys.texts[i] = text;
-        keys.keys[i] = sortKey(text);
+        m_keys[i] = sortKey(sortText(bookCell(rows[i], m_column)));
     }
-    return keys;
 }

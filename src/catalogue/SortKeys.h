@@ -3,6 +3,7 @@
 #include "catalogue/Book.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // A cell's text as the sorts read it. Sort keys compare letters without regard to case: each code
@@ -10,8 +11,8 @@
 // text before a longer one that begins with it.
 struct SortText
 {
-    const char16_t* data = nullptr;
-    qsizetype size = 0;
+    const char16_t* data;
+    qsizetype size;
 
     bool sameAs(SortText other) const { return data == other.data && size == other.size; }
 };
@@ -30,17 +31,27 @@ struct SortKey
 {
     static constexpr std::uint32_t chunkCount = 3;
     static constexpr std::uint32_t longer = chunkCount * 8 + 1;
-    std::uint64_t chunks[chunkCount] = {};
-    std::uint32_t length = 0;
+    std::uint64_t chunks[chunkCount];
+    std::uint32_t length;
 };
 SortKey sortKey(SortText text);
 
-// One column's texts and their keys by row, read once before a sort, in row order, which is about
-// the order in which the texts lie in memory.
-struct SortColumn
+// One column's sort keys by row, read once before a sort in row order, which is about the order in
+// which the texts lie in memory, so that the sort itself reads a dense array.
+class SortColumn
 {
-    std::vector<SortText> texts;
-    std::vector<SortKey> keys;
-};
+public:
+    // Room for every row's key; none is read yet.
+    SortColumn(const std::vector<Book>& rows, int column);
 
-SortColumn readSortColumn(const std::vector<Book>& rows, int column);
+    // Reads the keys of rows [first, end).
+    void read(size_t first, size_t end);
+
+    const SortKey& key(size_t row) const { return m_keys[row]; }
+    SortText text(size_t row) const;
+
+private:
+    const std::vector<Book>* m_rows;
+    int m_column;
+    std::unique_ptr<SortKey[]> m_keys; // left unwritten until read, so that two threads can fill it
+};

@@ -3,7 +3,9 @@
 
 #include <QTest>
 #include <algorithm>
+#include <map>
 #include <string>
+#include <tuple>
 
 namespace {
 // "title|authors|medium|read" per row, to compare whole tables at a glance.
@@ -47,7 +49,7 @@ std::u16string folded(const QString& text)
     return out;
 }
 
-std::vector<Book> referenceSort(std::vector<Book> rows, SortHeading heading, int direction)
+std::vector<Book> referenceSort(const std::vector<Book>& rows, SortHeading heading, int direction)
 {
     std::vector<int> keys;
     switch (heading) {
@@ -64,16 +66,30 @@ std::vector<Book> referenceSort(std::vector<Book> rows, SortHeading heading, int
         keys = {ReadKeyColumn, AuthorsColumn, TitleColumn};
         break;
     }
-    std::stable_sort(rows.begin(), rows.end(), [&](const Book& a, const Book& b) {
+    std::vector<std::vector<std::u16string>> folds(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
         for (const int column : keys) {
-            const int c = folded(bookCell(a, column)).compare(folded(bookCell(b, column)));
+            folds[i].push_back(folded(bookCell(rows[i], column)));
+        }
+    }
+    std::vector<size_t> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const int c = folds[a][k].compare(folds[b][k]);
             if (c != 0) {
                 return direction == Ascending ? c < 0 : c > 0;
             }
         }
         return false;
     });
-    return rows;
+    std::vector<Book> sorted;
+    for (const size_t i : order) {
+        sorted.push_back(rows[i]);
+    }
+    return sorted;
 }
 
 // Words in every width of UTF-8 and in pairs that differ only in case: é/É, ß/ẞ, Greek with its two
@@ -190,13 +206,28 @@ std::vector<Book> madeUpTable(int rows, int authorCount, int mediumCount, quint3
     return out;
 }
 
-QStringList describeWithPlace(const std::vector<Book>& rows)
+// Each row's first place, which its gist holds: equal lists mean the same order, ties included.
+QStringList places(const std::vector<Book>& rows)
 {
-    QStringList out = describe(rows);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        out[static_cast<qsizetype>(i)] += '#' + rows[i].gist;
+    QStringList out;
+    for (const Book& b : rows) {
+        out << b.gist;
     }
     return out;
+}
+
+// One table for each set of sizes, made once.
+const std::vector<Book>& madeUpTableOnce(int rows, int authorCount, int mediumCount)
+{
+    static std::map<std::tuple<int, int, int>, std::vector<Book>> made;
+    const auto key = std::make_tuple(rows, authorCount, mediumCount);
+    auto found = made.find(key);
+    if (found == made.end()) {
+        found =
+            made.emplace(key, madeUpTable(rows, authorCount, mediumCount, quint32(rows * 31 + mediumCount)))
+                .first;
+    }
+    return found->second;
 }
 } // namespace
 
@@ -293,7 +324,8 @@ private slots:
     }
 
     // Tables of 64 rows and more take the way for columns of a few shared texts and, from 256 rows,
-    // the radix sort of the prefixes; smaller ones neither. Every way must give the plain sort's order.
+    // the deal by digits of the keys; from 32,768 rows the work is split over two threads and from
+    // 262,144 the rows are gathered into a new table. Every way must give the plain sort's order.
     void sameOrderAsThePlainSort_data()
     {
         QTest::addColumn<int>("heading");
@@ -315,10 +347,14 @@ private slots:
             int rows;
             int authors;
             int media;
-        } sizes[] = {{20, 5, 4}, {63, 8, 5}, {64, 8, 5}, {300, 30, 6}, {3000, 150, 12}, {1000, 50, 40}};
+        } sizes[] = {{20, 5, 4},      {63, 8, 5},     {64, 8, 5},        {300, 30, 6},
+                     {3000, 150, 12}, {1000, 50, 40}, {270000, 13500, 8}};
         for (const auto& h : headings) {
             for (const auto& s : sizes) {
                 for (const int direction : {Ascending, Descending}) {
+                    if (s.rows > 100000 && direction == Descending && h.heading != SortHeading::Read) {
+                        continue; // the large table tests the threads and the gathering; once is enough
+                    }
                     const QByteArray name = QByteArray(h.name) + ' ' + QByteArray::number(s.rows) +
                                             " rows, " + QByteArray::number(s.media) + " media" +
                                             (direction == Ascending ? "" : ", descending");
@@ -335,12 +371,11 @@ private slots:
         QFETCH(int, rows);
         QFETCH(int, authors);
         QFETCH(int, media);
-        const std::vector<Book> original = madeUpTable(rows, authors, media, quint32(rows * 31 + media));
+        const std::vector<Book>& original = madeUpTableOnce(rows, authors, media);
         std::vector<Book> sorted = original;
         SortState state;
         sortByHeading(sorted, state, SortHeading(heading), direction);
-        QCOMPARE(describeWithPlace(sorted),
-                 describeWithPlace(referenceSort(original, SortHeading(heading), direction)));
+        QCOMPARE(places(sorted), places(referenceSort(original, SortHeading(heading), direction)));
         QVERIFY(state.LB2.empty());
     }
 
