@@ -6,10 +6,10 @@
 #include <thread>
 #include <utility>
 
-// How many threads the bulk work of a load or a save uses: the machine's cores, at most four.
+// How many threads the bulk work of a load or a save uses: the machine's cores, at most eight.
 inline unsigned bulkWorkThreads()
 {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
 
 // Runs tasks on other threads, at most `width` at once, and hands their results to a sink on the calling
