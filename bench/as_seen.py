@@ -7,7 +7,7 @@ table has been drawn again, Find (a title from the middle of the list typed, Ret
 has been drawn again at that book, and Quit (Ctrl+Q) until the process has ended. A step ends at the last change of the table's
 pixels (polled with ImageMagick's import, cropped to the table) before they stay unchanged for a
 second; the poll's own interval is printed beside the figures, it is their resolution.
-BUILD is the build folder holding src/app/quirebook and bench/make_catalogue (default build-bench).
+BUILD is the build folder holding quirebook/bin/quirebook and bench/make_catalogue (default build-bench).
 Needs Xvfb, xdotool and ImageMagick.
 """
 import hashlib
@@ -21,7 +21,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 QUIET_FOR = 1.0  # seconds without a change that end a step
-MENU_BAR = 25  # the content area starts below the menu bar; the clicks below allow some 5 px either way
+DESIGN_HEIGHT = 498  # the content area's height at the design size; the menu bar is the rest
 TABLE = (20, 29, 660, 322)  # LB1 in the content area at the design size: x, y, width, height
 
 
@@ -53,10 +53,13 @@ class Window:
                 sys.exit("as_seen.py: the window did not appear")
             time.sleep(0.02)
         self.intervals = []
+        geometry = run(["xdotool", "getwindowgeometry", "--shell", self.id], env).decode()
+        height = int(dict(line.split("=", 1) for line in geometry.split())["HEIGHT"])
+        self.menu_bar = height - DESIGN_HEIGHT
 
     def pixels(self):
         x, y, w, h = TABLE
-        crop = "%dx%d+%d+%d" % (w, h, x, y + MENU_BAR)
+        crop = "%dx%d+%d+%d" % (w, h, x, y + self.menu_bar)
         start = time.monotonic()
         shot = subprocess.run(["import", "-window", self.id, "-crop", crop, "rgb:-"], env=self.env,
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
@@ -81,7 +84,7 @@ class Window:
         sys.exit("as_seen.py: the window did not settle")
 
     def click(self, x, y):
-        run(["xdotool", "mousemove", "--window", self.id, str(x), str(y + MENU_BAR), "click", "1"], self.env)
+        run(["xdotool", "mousemove", "--window", self.id, str(x), str(y + self.menu_bar), "click", "1"], self.env)
 
     def keys(self, *keys):
         run(["xdotool", "key", "--window", self.id] + list(keys), self.env)
@@ -111,7 +114,7 @@ def one_run(program, env, listing, source, search):
     figures = {}
     figures["start-up"], pixels = window.settle(started)
     clicked = time.monotonic()
-    window.click(150, 16)  # the Title heading
+    window.click(37, 14)  # the Title heading, laid out over its column
     figures["Title sort"], pixels = window.settle(clicked, pixels)
     window.click(540, 404)  # Search String
     window.type(search)
@@ -130,7 +133,7 @@ def main():
     n = int(sys.argv[1]) if len(sys.argv) > 1 else 1000000
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     build = sys.argv[3] if len(sys.argv) > 3 else os.path.join(HERE, "..", "build-bench")
-    program = os.path.join(build, "src", "app", "quirebook")
+    program = os.path.join(build, "quirebook", "bin", "quirebook")
     maker = os.path.join(build, "bench", "make_catalogue")
     for p in (program, maker):
         if not os.access(p, os.X_OK):

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <deque>
 #include <future>
+#include <memory>
+#include <system_error>
 #include <thread>
 #include <utility>
 
-// How many threads the bulk work of a load or a save uses: the machine's cores, at most four.
+// How many threads the bulk work of a load or a save uses: the machine's cores, at most eight.
 inline unsigned bulkWorkThreads()
 {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
 
 // Runs tasks on other threads, at most `width` at once, and hands their results to a sink on the calling
@@ -31,7 +33,15 @@ public:
         if (m_running.size() >= m_width) {
             sink(takeOldest());
         }
-        m_running.push_back(std::async(std::launch::async, std::forward<Task>(task)));
+        auto work = std::make_shared<std::packaged_task<Result()>>(std::forward<Task>(task));
+        std::future<Result> result = work->get_future();
+        try {
+            m_threads.emplace_back([work] { (*work)(); });
+        } catch (const std::system_error&) {
+            // No thread to be had (the system's limit): the task runs here, the order stays.
+            (*work)();
+        }
+        m_running.push_back(std::move(result));
     }
 
     template <typename Sink>
@@ -47,9 +57,15 @@ private:
     {
         std::future<Result> oldest = std::move(m_running.front());
         m_running.pop_front();
-        return oldest.get();
+        Result result = oldest.get();
+        // Threads whose task is done are let go of, the oldest first.
+        while (m_threads.size() > m_running.size()) {
+            m_threads.pop_front();
+        }
+        return result;
     }
 
     unsigned m_width;
     std::deque<std::future<Result>> m_running;
+    std::deque<std::jthread> m_threads; // joined when they are dropped, and at the end
 };

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 class BookModelTest : public QObject
 {
@@ -164,6 +165,35 @@ private slots:
         for (const int column : {TitleColumn, AuthorsColumn, MediumColumn, ReadKeyColumn, GistColumn}) {
             QVERIFY(!model.index(0, column).data(Qt::AccessibleTextRole).isValid());
         }
+    }
+
+    // Searched in parts on worker threads, a large table gives the row a scan from the top gives: the
+    // first match, also when later parts hold matches too or a match sits on a part's edge.
+    void firstMatchIsTheTopmost_data()
+    {
+        QTest::addColumn<QList<int>>("matches");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("inAuthors");
+        QTest::newRow("none") << QList<int>{} << 70000 << false;
+        QTest::newRow("the first row") << QList<int>{0, 50000} << 70000 << false;
+        QTest::newRow("last row of a part") << QList<int>{16383, 16384, 69999} << 70000 << true;
+        QTest::newRow("first row of a part") << QList<int>{16384, 32768} << 70000 << false;
+        QTest::newRow("only the last row") << QList<int>{69999} << 70000 << true;
+        QTest::newRow("late parts first in the list") << QList<int>{65000, 20000, 40000} << 70000 << false;
+        QTest::newRow("a small table") << QList<int>{7, 3} << 10 << true;
+    }
+    void firstMatchIsTheTopmost()
+    {
+        QFETCH(QList<int>, matches);
+        QFETCH(int, rows);
+        QFETCH(bool, inAuthors);
+        std::vector<Book> books(static_cast<size_t>(rows), makeBook("A plain title", "Some Author"));
+        for (const int row : matches) {
+            (inAuthors ? books[size_t(row)].authors : books[size_t(row)].title) =
+                QStringLiteral("with ZÉBRA inside");
+        }
+        const long expected = matches.isEmpty() ? -1 : *std::min_element(matches.begin(), matches.end());
+        QCOMPARE(firstMatchingRow(QString::fromUtf8("zébra"), books), expected);
     }
 
     void editingASharedAuthorChangesOneRow()
