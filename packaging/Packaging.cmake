@@ -74,8 +74,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quirebook developers <${QUIREBOOK_AUTHOR_MA
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Opening the web site and the mail address goes through xdg-open.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# Opening the web site and the mail address goes through xdg-open; Qt's translations put the standard
+# dialogs in the user's language (without them they stay English).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
 # dpkg-shlibdeps finds the libraries (Hunspell's among them); these are what no library names: the
 # dictionary that spell checking falls back on, and the platform plugins without which no window shows,
 # which the Qt libraries only recommend.
