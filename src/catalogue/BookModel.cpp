@@ -44,20 +44,7 @@ QVariant BookModel::data(const QModelIndex& index, int role) const
         }
         return {};
     case Qt::EditRole:
-        switch (column) {
-        case TitleColumn:
-            return b.title;
-        case AuthorsColumn:
-            return b.authors;
-        case MediumColumn:
-            return b.medium;
-        case ReadKeyColumn:
-            return b.readKey;
-        case GistColumn:
-            return b.gist;
-        default:
-            return {};
-        }
+        return column == ReadColumn ? QVariant() : QVariant(bookCell(b, column));
     case Qt::CheckStateRole:
         if (column == ReadColumn) {
             return b.read ? Qt::Checked : Qt::Unchecked;
