@@ -1,4 +1,4 @@
-// The main window's book list file, import and export, and the commands that open other windows.
+// The main window's book list file, its import and its export.
 #include "ui/main/Window1.h"
 
 #include "catalogue/BookListFile.h"
@@ -8,13 +8,8 @@
 #include "interchange/CsvWriter.h"
 #include "interchange/ExportFile.h"
 #include "platform/Platform.h"
-#include "print/PrintBookList.h"
-#include "screenshot/MakeScreenshot.h"
 #include "state/ModuleState.h"
 #include "ui/main/BookTableView.h"
-#include "ui/windows/AboutBox.h"
-#include "ui/windows/HelpPrint.h"
-#include "ui/windows/selfTest.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -200,39 +195,4 @@ bool Window1::_FileSaveAs_Action()
                                      .arg(QDir::toNativeSeparators(path), reason));
     }
     return true;
-}
-
-bool Window1::_FilePrintSelectedBooks_Action()
-{
-    PrintBookList(this, QStringLiteral("Selected Library Data"), *m_model, m_lb1->selectionModel());
-    return true;
-}
-
-bool Window1::_FilePrintHelp_Action()
-{
-    PrintHelpText();
-    return true;
-}
-
-bool Window1::_HelpShowHelp_Action()
-{
-    showHelpWindow();
-    return true;
-}
-
-bool Window1::_HelpAboutBox_Action()
-{
-    showAboutBox(contentGeometry().topLeft());
-    return true;
-}
-
-bool Window1::_CheckforUpdateCheckNow_Action()
-{
-    showSelfTest();
-    return true;
-}
-
-void Window1::MakeScreenshot_Action()
-{
-    MakeScreenshot(m_content, m_lb1);
 }
