@@ -24,6 +24,17 @@ struct BookListRead
 // Reads a list file. With requireText a file that is not text is refused and yields no books.
 BookListRead readBookListFile(const QString& path, bool requireText);
 
+// How a read is cut up: blocks of the file, whose lines are read on up to `threads` threads (0: as many as
+// bulk work uses). Any shape reads the same books; the default suits every file.
+struct ListReadShape
+{
+    size_t blockSize = 1 << 20;
+    unsigned threads = 0;
+};
+BookListRead readBookListFile(const QString& path, bool requireText, const ListReadShape& shape);
+
 // Replaces the file atomically: the old content stays whole until the new one is on disk, and the new file
-// keeps the old one's permissions. On failure error says why, as the system words it.
-bool writeBookListFile(const QString& path, const std::vector<Book>& books, QString* error = nullptr);
+// keeps the old one's permissions. On failure error says why, as the system words it. After a write,
+// readsBack (when given) tells whether reading the file back gives exactly these rows.
+bool writeBookListFile(const QString& path, const std::vector<Book>& books, QString* error = nullptr,
+                       bool* readsBack = nullptr);

@@ -2,8 +2,24 @@
 
 #include "files/AtomicFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <sys/stat.h>
+
+namespace {
+template <typename Written>
+std::optional<Written> fileNow(const QString& path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return std::nullopt;
+    }
+    return Written{static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
+                   static_cast<long long>(info.st_size),
+                   static_cast<long long>(info.st_ctim.tv_sec) * 1000000000LL + info.st_ctim.tv_nsec};
+}
+} // namespace
 
 CatalogueFile::CatalogueFile(const QString& listPath, const QString& lockPath)
     : m_path(listPath), m_lockPath(lockPath)
@@ -16,6 +32,7 @@ CatalogueFile& CatalogueFile::operator=(CatalogueFile&&) noexcept = default;
 
 BookListRead CatalogueFile::load()
 {
+    m_lastSave.reset();
     if (!m_cleaned) {
         removeAbandonedSaveFiles(m_path);
         removeAbandonedSaveFiles(previousListPath());
@@ -39,7 +56,20 @@ bool CatalogueFile::save(const std::vector<Book>& books, QString* error)
         }
         return false;
     }
-    return writeBookListFile(m_path, books, error);
+    m_lastSave.reset();
+    bool readsBack = false;
+    if (!writeBookListFile(m_path, books, error, &readsBack)) {
+        return false;
+    }
+    if (readsBack) {
+        m_lastSave = fileNow<Written>(m_path);
+    }
+    return true;
+}
+
+bool CatalogueFile::holdsLastSave() const
+{
+    return m_lastSave && fileNow<Written>(m_path) == m_lastSave;
 }
 
 bool CatalogueFile::keepPreviousList(const std::vector<Book>& books, QString* error)

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLockFile;
@@ -27,6 +28,9 @@ public:
     // Why the list may not be written (it could not be read, or is not text); empty when it may.
     const QString& writeBlockedReason() const { return m_blocked; }
     bool save(const std::vector<Book>& books, QString* error);
+    // True when the file is still the one the last save wrote, nothing has been loaded since, and reading it
+    // back gives exactly the rows that were saved: a reload may then keep those rows.
+    bool holdsLastSave() const;
     // Keeps books, the catalogue about to be replaced, as the previous list; nothing to keep when there is no
     // list file yet or it is not ours to write.
     bool keepPreviousList(const std::vector<Book>& books, QString* error);
@@ -40,5 +44,16 @@ private:
     QString m_lockPath;
     QString m_blocked;
     bool m_cleaned = false;
+    // The file as the last save left it (device, inode, size, change time), kept only when it reads back
+    // as the rows saved.
+    struct Written
+    {
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+        long long size = -1;
+        long long changed = 0;
+        bool operator==(const Written&) const = default;
+    };
+    std::optional<Written> m_lastSave;
     std::unique_ptr<QLockFile> m_lock;
 };

@@ -1,9 +1,48 @@
 #include "catalogue/BookListFile.h"
 
 #include "catalogue/ListLineCodec.h"
+#include "catalogue/OrderedTasks.h"
 #include "files/AtomicFile.h"
 
-bool writeBookListFile(const QString& path, const std::vector<Book>& books, QString* error)
+#include <algorithm>
+
+namespace {
+// Lines of a run of rows, formatted on a worker thread while the runs before it are written.
+struct FormattedRows
+{
+    QByteArray bytes;
+    bool readBack = true;
+};
+
+constexpr size_t rowsPerRun = 4096;
+
+FormattedRows formatRows(const std::vector<Book>& books, size_t from, size_t to, bool checkReadBack)
+{
+    FormattedRows run;
+    qsizetype units = 0;
+    for (size_t i = from; i < to; ++i) {
+        const Book& b = books[i];
+        units += b.title.size() + b.authors.size() + b.medium.size() + b.gist.size();
+    }
+    run.bytes.reserve(units + units / 8 + static_cast<qsizetype>(to - from) * 6 + 64);
+    for (size_t i = from; i < to; ++i) {
+        // The cells' texts lie all over the heap: asking for those of a later row hides the wait.
+        if (i + 8 < to) {
+            const Book& later = books[i + 8];
+            __builtin_prefetch(later.title.constData());
+            __builtin_prefetch(later.authors.constData());
+            __builtin_prefetch(later.gist.constData());
+        }
+        appendBookLine(run.bytes, books[i]);
+        if (checkReadBack) {
+            run.readBack = run.readBack && readsBackExactly(books[i], i == 0);
+        }
+    }
+    return run;
+}
+} // namespace
+
+bool writeBookListFile(const QString& path, const std::vector<Book>& books, QString* error, bool* readsBack)
 {
     AtomicFile file(path);
     if (!file.open()) {
@@ -12,32 +51,30 @@ bool writeBookListFile(const QString& path, const std::vector<Book>& books, QStr
         }
         return false;
     }
-    // Written a block at a time: a large catalogue needs no second copy of itself as file text.
-    constexpr qsizetype blockSize = 1 << 20;
-    QByteArray block;
-    block.reserve(blockSize + (1 << 16));
-    bool written = true;
+    // Formatted a run of rows at a time on worker threads and written in order: a large catalogue needs no
+    // second copy of itself as file text.
     const size_t n = books.size();
-    for (size_t i = 0; i < n; ++i) {
-        // The cells' texts lie all over the heap: asking for those of a later row hides the wait.
-        if (i + 8 < n) {
-            const Book& later = books[i + 8];
-            __builtin_prefetch(later.title.constData());
-            __builtin_prefetch(later.authors.constData());
-            __builtin_prefetch(later.gist.constData());
-        }
-        appendBookLine(block, books[i]);
-        if (block.size() >= blockSize) {
-            written = written && file.write(block);
-            block.resize(0);
-        }
+    bool written = true;
+    bool readBack = true;
+    OrderedTasks<FormattedRows> tasks(n > rowsPerRun ? bulkWorkThreads() : 1);
+    const auto write = [&](FormattedRows run) {
+        written = written && file.write(run.bytes);
+        readBack = readBack && run.readBack;
+    };
+    const bool check = readsBack != nullptr;
+    for (size_t from = 0; from < n; from += rowsPerRun) {
+        const size_t to = std::min(n, from + rowsPerRun);
+        tasks.add([&books, from, to, check] { return formatRows(books, from, to, check); }, write);
     }
-    written = written && file.write(block);
+    tasks.finish(write);
     if (!written || !file.commit()) {
         if (error) {
             *error = file.errorString();
         }
         return false;
+    }
+    if (readsBack) {
+        *readsBack = readBack;
     }
     return true;
 }

@@ -74,6 +74,47 @@ void appendBookLine(QByteArray& out, const Book& book)
     out.resize(p - start);
 }
 
+namespace {
+bool cellReadsBack(const QString& text)
+{
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    // One pass the compiler turns into vector code: bit 0 for a unit the file cannot hold, bit 1 for a
+    // surrogate, whose pairing is then looked at unit by unit.
+    unsigned seen = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        seen |= unsigned(c == u'\t' || c == u'\n' || c == u'\r' || c == 0) |
+                (unsigned((c & 0xF800) == 0xD800) << 1);
+    }
+    if (seen & 1) {
+        return false;
+    }
+    if (seen & 2) {
+        for (qsizetype i = 0; i < n; ++i) {
+            if (QChar::isHighSurrogate(s[i]) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+                ++i;
+            } else if (QChar::isSurrogate(s[i])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool readsBackExactly(const Book& book, bool firstLine)
+{
+    if (book.readKey != readKeyFor(book.read)) {
+        return false;
+    }
+    if (firstLine && book.title.startsWith(QChar(0xFEFF))) {
+        return false;
+    }
+    return cellReadsBack(book.title) && cellReadsBack(book.authors) && cellReadsBack(book.medium) &&
+           cellReadsBack(book.gist);
+}
+
 QByteArray formatBookList(const std::vector<Book>& books)
 {
     QByteArray out;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringMatcher>
+#include <vector>
 
 // The last accepted search; the painter tests every drawn cell against it.
 struct SearchState
@@ -42,6 +43,10 @@ public:
 private:
     QStringMatcher m_matcher;
 };
+
+// The first row, from the top, in which the rule finds text; -1 when there is none. A large table is
+// searched in parts on worker threads, with the answer a scan from the top would give.
+long firstMatchingRow(const QString& text, const std::vector<Book>& rows);
 
 class BookModel;
 

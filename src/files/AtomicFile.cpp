@@ -107,6 +107,13 @@ bool AtomicFile::write(const char* data, qsizetype size)
         }
         data += n;
         size -= n;
+        m_written += n;
+    }
+    // The disk starts on what is written while the rest is still being made, so that the flush on commit
+    // has little left to wait for.
+    if (m_written - m_writebackFrom >= writebackStep) {
+        ::sync_file_range(m_fd, m_writebackFrom, m_written - m_writebackFrom, SYNC_FILE_RANGE_WRITE);
+        m_writebackFrom = m_written;
     }
     return true;
 }

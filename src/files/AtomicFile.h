@@ -32,6 +32,9 @@ private:
     QByteArray m_target;
     QByteArray m_temporary; // empty while the temporary file has no name
     int m_fd = -1;
+    static constexpr qint64 writebackStep = 8 << 20;
+    qint64 m_written = 0;
+    qint64 m_writebackFrom = 0;
     QString m_error;
 };
 

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 class BookModelTest : public QObject
 {
@@ -103,6 +104,7 @@ private slots:
         SearchState search{text, active};
         model.setSearchState(&search);
         model.setMatchBackground(QColor(174, 255, 149));
+        model.setMatchForeground(QColor(0, 0, 0));
         model.setBooks({makeBook("Boston Stories", "Adams", "boston", false, "ton boston"),
                         makeBook("Other", "Hilton, Ann", "tone", false, "tons")});
         const int columns[] = {TitleColumn, AuthorsColumn, MediumColumn, GistColumn};
@@ -111,10 +113,87 @@ private slots:
                 const QVariant bg = model.index(r, columns[i]).data(Qt::BackgroundRole);
                 const bool green = bg.isValid() && bg.value<QColor>() == QColor(174, 255, 149);
                 QCOMPARE(green, (r == 0 ? row0 : row1).at(i));
+                // Text on the green is black whatever the theme's text colour; elsewhere the theme's.
+                const QVariant fg = model.index(r, columns[i]).data(Qt::ForegroundRole);
+                QCOMPARE(fg.isValid(), green);
+                if (green) {
+                    QCOMPARE(fg.value<QColor>(), QColor(0, 0, 0));
+                }
             }
         }
         QVERIFY(!IsSearchMatch(search, model, 2, TitleColumn));
         QVERIFY(!IsSearchMatch(search, model, -1, TitleColumn));
+    }
+
+    void columnsAreNamedByTheirCaptions()
+    {
+        BookModel model;
+        const QStringList captions{QStringLiteral("Title"),    QStringLiteral("Author(s)"),
+                                   QStringLiteral("Medium"),   QStringLiteral("Read"),
+                                   QStringLiteral("Read key"), QStringLiteral("Gist")};
+        for (int column = 0; column < BookColumnCount; ++column) {
+            QCOMPARE(model.headerData(column, Qt::Horizontal).toString(), captions.at(column));
+            QVERIFY(!model.headerData(column, Qt::Vertical).isValid());
+            QVERIFY(!model.headerData(column, Qt::Horizontal, Qt::DecorationRole).isValid());
+        }
+        QVERIFY(!model.headerData(BookColumnCount, Qt::Horizontal).isValid());
+    }
+
+    void theReadBoxSaysWhetherTheBookIsRead_data()
+    {
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<bool>("toggle");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("read") << true << false << "read";
+        QTest::newRow("not read") << false << false << "not read";
+        QTest::newRow("ticked later") << false << true << "read";
+        QTest::newRow("cleared later") << true << true << "not read";
+    }
+    void theReadBoxSaysWhetherTheBookIsRead()
+    {
+        QFETCH(bool, read);
+        QFETCH(bool, toggle);
+        QFETCH(QString, spoken);
+        BookModel model;
+        model.setBooks({makeBook("Emma", "Austen", "paper", read, "a gist")});
+        if (toggle) {
+            QVERIFY(model.setData(model.index(0, ReadColumn), read ? Qt::Unchecked : Qt::Checked,
+                                  Qt::CheckStateRole));
+        }
+        QCOMPARE(model.index(0, ReadColumn).data(Qt::AccessibleTextRole).toString(), spoken);
+        // The other cells are spoken as they are shown.
+        for (const int column : {TitleColumn, AuthorsColumn, MediumColumn, ReadKeyColumn, GistColumn}) {
+            QVERIFY(!model.index(0, column).data(Qt::AccessibleTextRole).isValid());
+        }
+    }
+
+    // Searched in parts on worker threads, a large table gives the row a scan from the top gives: the
+    // first match, also when later parts hold matches too or a match sits on a part's edge.
+    void firstMatchIsTheTopmost_data()
+    {
+        QTest::addColumn<QList<int>>("matches");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("inAuthors");
+        QTest::newRow("none") << QList<int>{} << 70000 << false;
+        QTest::newRow("the first row") << QList<int>{0, 50000} << 70000 << false;
+        QTest::newRow("last row of a part") << QList<int>{16383, 16384, 69999} << 70000 << true;
+        QTest::newRow("first row of a part") << QList<int>{16384, 32768} << 70000 << false;
+        QTest::newRow("only the last row") << QList<int>{69999} << 70000 << true;
+        QTest::newRow("late parts first in the list") << QList<int>{65000, 20000, 40000} << 70000 << false;
+        QTest::newRow("a small table") << QList<int>{7, 3} << 10 << true;
+    }
+    void firstMatchIsTheTopmost()
+    {
+        QFETCH(QList<int>, matches);
+        QFETCH(int, rows);
+        QFETCH(bool, inAuthors);
+        std::vector<Book> books(static_cast<size_t>(rows), makeBook("A plain title", "Some Author"));
+        for (const int row : matches) {
+            (inAuthors ? books[size_t(row)].authors : books[size_t(row)].title) =
+                QStringLiteral("with ZÉBRA inside");
+        }
+        const long expected = matches.isEmpty() ? -1 : *std::min_element(matches.begin(), matches.end());
+        QCOMPARE(firstMatchingRow(QString::fromUtf8("zébra"), books), expected);
     }
 
     void editingASharedAuthorChangesOneRow()

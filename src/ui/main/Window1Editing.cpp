@@ -174,14 +174,9 @@ void Window1::MyFind_Action()
     if (SaveList()) {
         LoadList();
     }
-    // The pattern is prepared once for the whole scan.
-    const SearchRule rule(search.SearchText);
-    const std::vector<Book>& rows = m_model->books();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rule.matches(rows[i])) {
-            m_lb1->setScrollRow(static_cast<int>(i));
-            break;
-        }
+    const long first = firstMatchingRow(search.SearchText, m_model->books());
+    if (first >= 0) {
+        m_lb1->setScrollRow(static_cast<int>(first));
     }
     m_lb1->viewport()->update();
 }

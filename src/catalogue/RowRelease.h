@@ -1,0 +1,27 @@
+#pragma once
+
+#include "catalogue/Book.h"
+
+#include <thread>
+#include <utility>
+#include <vector>
+
+// Frees a table of rows on another thread while the caller goes on (a million rows are two million heap
+// blocks); the end of the object waits for it, so nothing is left running.
+class RowRelease
+{
+public:
+    explicit RowRelease(std::vector<Book> rows)
+    {
+        if (rows.size() < minimumRows) {
+            return; // freed here: a thread would cost more than it saves
+        }
+        m_thread = std::jthread([rows = std::move(rows)]() mutable { std::vector<Book>().swap(rows); });
+    }
+    RowRelease(const RowRelease&) = delete;
+    RowRelease& operator=(const RowRelease&) = delete;
+
+private:
+    static constexpr size_t minimumRows = 20000;
+    std::jthread m_thread;
+};

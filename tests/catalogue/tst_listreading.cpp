@@ -1,0 +1,334 @@
+// Reading a list file in blocks on worker threads, and the rule that tells when a saved file reads back
+// as the very rows that were saved.
+
+#include "catalogue/BookListFile.h"
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/ListLineCodec.h"
+#include "support/FileSizeLimit.h"
+#include "support/TestBooks.h"
+#include "support/TestFiles.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QByteArray generatedList(int lines)
+{
+    // Lines of every length class, with multi-byte characters placed so that blocks cut through them.
+    QByteArray out;
+    for (int i = 0; i < lines; ++i) {
+        out += "Title " + QByteArray::number(i) + QByteArray(i % 13, 'x') + "\xC3\xA9\xE6\x9D\xB1";
+        out += '\t';
+        out += i % 3 == 0 ? QByteArray("\xF0\x9F\x93\x9A Author")
+                          : QByteArray("Author ") + QByteArray::number(i % 7);
+        out += i % 5 == 0 ? "\t\t" : "\tPaperback\t";
+        out += i % 2 == 0 ? "1" : "0";
+        out += '\t' + QByteArray(i % 29, 'g');
+        out += i % 4 == 0 ? "\r\n" : "\n";
+    }
+    return out;
+}
+
+// Rows as text for a failure message: null and empty cells both show as nothing.
+QString describe(const std::vector<Book>& books)
+{
+    QStringList out;
+    for (const Book& b : books) {
+        out << QStringList{b.title, b.authors, b.medium, b.read ? "1" : "0", b.readKey, b.gist}.join(u'|');
+    }
+    return out.join(u'/');
+}
+} // namespace
+
+class ListReadingTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString place(const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("list.txt"));
+        return writeBytes(path, bytes) ? path : QString();
+    }
+
+private slots:
+    // Whatever the blocks and threads, the books are those of the file read as one text.
+    void blockReadEqualsWholeText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("LF") << QByteArray("a\tb\tc\t1\td\nx\t\t\t0\t\n");
+        QTest::newRow("CRLF") << QByteArray("a\tb\tc\t1\td\r\nx\t\t\t0\t\r\nlast\tq\r\n");
+        QTest::newRow("CR") << QByteArray("a\tb\tc\t1\td\rx\t\t\t0\t\rz");
+        QTest::newRow("empty lines, no end after last")
+            << QByteArray("\n\r\n\ra\tb\tc\t1\td\n\n\r\n\rx\t\t\t0\t\n\n\nend");
+        QTest::newRow("UTF-8 byte-order mark")
+            << QByteArray("\xEF\xBB\xBF"
+                          "a\tb\tc\t1\td\n\xEF\xBB\xBFinner\t\t\t1\t\xEF\xBB\xBF\n");
+        QTest::newRow("a byte-order mark and nothing else") << QByteArray("\xEF\xBB\xBF");
+        QTest::newRow("Windows-1252 lines among UTF-8")
+            << QByteArray("caf\xC3\xA9\t\xE6\x9D\xB1\t\t1\t\n"
+                          "caf\xE9 \x93noir\x94\tDupr\xE9\t\t1\t5 \x80\r\n"
+                          "\xC3\x89tude\tok\n"
+                          "\x80\x81\x8D\x9F\xFF\n");
+        QTest::newRow("a line cut short in a multi-byte character")
+            << QByteArray("ab\xE6\x9D\nnext\t\xF0\x9F");
+        QTest::newRow("a line longer than many blocks") << QByteArray("short\n") + QByteArray(5000, 'L') +
+                                                               "\t" + QByteArray(3000, 'A') + "\t\t1\t\n" +
+                                                               QByteArray("after\r\n");
+        QTest::newRow("fields past the fifth") << QByteArray("a\tb\tc\t1\td\te\tf\n\t\t\t\t\t\t\n");
+        QTest::newRow("UTF-16 little-endian") << QByteArray("\xFF\xFE"
+                                                            "a\0\t\0b\0\t\0\t\0"
+                                                            "1\0\n\0x\0\r\0\n\0",
+                                                            22);
+        QTest::newRow("generated, 300 lines") << generatedList(300);
+        QTest::newRow("empty file") << QByteArray();
+    }
+    void blockReadEqualsWholeText()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = place(bytes);
+        QVERIFY(!path.isEmpty());
+        const std::vector<Book> expected = parseBookList(decodeListText(bytes));
+        for (const size_t blockSize : {size_t(1), size_t(2), size_t(3), size_t(5), size_t(7), size_t(64),
+                                       size_t(4096), size_t(1) << 20}) {
+            for (const unsigned threads : {1u, 3u}) {
+                const BookListRead read = readBookListFile(path, true, ListReadShape{blockSize, threads});
+                QCOMPARE(read.status, BookListRead::Ok);
+                if (read.books != expected) {
+                    QFAIL(qPrintable(QStringLiteral("blocks of %1, %2 threads: %3, expected %4")
+                                         .arg(blockSize)
+                                         .arg(threads)
+                                         .arg(describe(read.books), describe(expected))));
+                }
+            }
+        }
+    }
+
+    // A NUL anywhere, also in a late block while earlier ones are still being read, refuses the file.
+    void nulInAnyBlockIsNotText_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::newRow("first line") << 3;
+        QTest::newRow("middle") << 2000;
+        QTest::newRow("last byte") << -1;
+    }
+    void nulInAnyBlockIsNotText()
+    {
+        QFETCH(int, at);
+        QByteArray bytes = generatedList(200);
+        bytes[at < 0 ? bytes.size() - 1 : at] = '\0';
+        const QString path = place(bytes);
+        for (const unsigned threads : {1u, 4u}) {
+            const BookListRead read = readBookListFile(path, true, ListReadShape{97, threads});
+            QCOMPARE(read.status, BookListRead::NotText);
+            QVERIFY(read.books.empty());
+        }
+        // Without the text rule the same file is read, its NUL kept as a character.
+        const BookListRead lenient = readBookListFile(path, false, ListReadShape{97, 4});
+        QCOMPARE(lenient.status, BookListRead::Ok);
+        QCOMPARE(lenient.books, parseBookList(decodeListText(bytes)));
+    }
+
+    // An author's rows, read in different blocks on different threads, hold one shared string: the
+    // memory of one name, and one text for the sort to compare.
+    void authorsSharedAcrossBlocks()
+    {
+        QByteArray bytes;
+        for (int i = 0; i < 400; ++i) {
+            bytes += "Title " + QByteArray::number(i) +
+                     (i % 2 ? "\tLe Guin, Ursula\t" : "\tAsimov, \xC3\x8Asaac\t") + "Paperback\t0\t\n";
+        }
+        const BookListRead read = readBookListFile(place(bytes), true, ListReadShape{256, 3});
+        QCOMPARE(read.books.size(), size_t(400));
+        for (size_t i = 2; i < read.books.size(); ++i) {
+            QCOMPARE(read.books[i].authors, read.books[i - 2].authors);
+            QCOMPARE(read.books[i].authors.constData(), read.books[i - 2].authors.constData());
+        }
+    }
+
+    // A row's line reads back as that row exactly when the rule says so.
+    void readBackRule_data()
+    {
+        QTest::addColumn<Book>("book");
+        QTest::addColumn<bool>("firstLine");
+        QTest::addColumn<bool>("readsBack");
+        const auto with = [](const QString& title, const QString& key = QString(), bool read = false) {
+            Book b = makeBook(title, QStringLiteral("Auth"), QStringLiteral("Paperback"), read,
+                              QStringLiteral("g"));
+            if (!key.isNull()) {
+                b.readKey = key;
+            }
+            return b;
+        };
+        const QChar bom(0xFEFF);
+        QTest::newRow("plain") << with("Plain") << false << true;
+        QTest::newRow("plain, first line") << with("Plain") << true << true;
+        QTest::newRow("all cells empty") << makeBook("", "", "", false, "") << true << true;
+        QTest::newRow("accents, CJK and a pair")
+            << with(QString::fromUtf8("Ça 東野 🙂")) << false << true;
+        QTest::newRow("noncharacters") << with(QString::fromUtf16(u"a\uFFFE\uFFFF\uFDD0b")) << true << true;
+        QTest::newRow("other control characters")
+            << with(QString::fromUtf16(u"a\u0001\u001F\u007F\u0085\u2028b")) << true << true;
+        QTest::newRow("byte-order mark starting a later title")
+            << with(bom + QStringLiteral("T")) << false << true;
+        QTest::newRow("byte-order mark starting the first title")
+            << with(bom + QStringLiteral("T")) << true << false;
+        Book gistBom = with("T");
+        gistBom.gist = bom + QStringLiteral("g");
+        QTest::newRow("byte-order mark starting a gist on the first line") << gistBom << true << true;
+        QTest::newRow("read key of a word") << with("T", "x") << false << false;
+        QTest::newRow("read key 1, box clear") << with("T", "1", false) << false << false;
+        QTest::newRow("read key 0, box set") << with("T", "0", true) << false << false;
+        QTest::newRow("read key 1, box set") << with("T", "1", true) << false << true;
+        QTest::newRow("lone high surrogate at the end")
+            << with(QString::fromUtf16(u"T") + QChar(0xD83D)) << false << false;
+        QTest::newRow("lone low surrogate at the start")
+            << with(QChar(0xDE00) + QString::fromUtf16(u"T")) << false << false;
+        QTest::newRow("pair in the wrong order")
+            << with(QString::fromUtf16(u"T") + QChar(0xDE00) + QChar(0xD83D) + QString::fromUtf16(u"x"))
+            << false << false;
+        QTest::newRow("TAB in a title") << with("a\tb") << false << false;
+        Book lf = with("T");
+        lf.authors = QStringLiteral("a\nb");
+        QTest::newRow("LF in the authors") << lf << false << false;
+        Book cr = with("T");
+        cr.medium = QStringLiteral("a\rb");
+        QTest::newRow("CR in the medium") << cr << false << false;
+        Book nul = with("T");
+        nul.gist = QString::fromUtf16(u"a") + QChar(0) + QString::fromUtf16(u"b");
+        QTest::newRow("NUL in the gist") << nul << false << false;
+    }
+    void readBackRule()
+    {
+        QFETCH(Book, book);
+        QFETCH(bool, firstLine);
+        QFETCH(bool, readsBack);
+        const Book other = makeBook("Other", "Someone", "Hardcover", true, "x");
+        const std::vector<Book> rows =
+            firstLine ? std::vector<Book>{book, other} : std::vector<Book>{other, book};
+        const QString path = m_dir.filePath(QStringLiteral("rule.txt"));
+        bool said = !readsBack;
+        QVERIFY(writeBookListFile(path, rows, nullptr, &said));
+        QCOMPARE(said, readsBack);
+        QCOMPARE(readsBackExactly(book, firstLine), readsBack);
+        // What the rule says is what reading the file back does.
+        const BookListRead read = readBookListFile(path, true);
+        QCOMPARE(read.books == rows, readsBack);
+    }
+
+    // Rows made of the units that the file treats specially: the rule never claims a round trip that
+    // does not happen.
+    void readBackRuleAgreesWithRereading()
+    {
+        const QList<QString> pieces{QStringLiteral("a"),
+                                    QStringLiteral("Zz"),
+                                    QString::fromUtf16(u"\u00E9"),
+                                    QString::fromUtf16(u"\u6771"),
+                                    QString::fromUtf16(u"\U0001F642"),
+                                    QString(QChar(0xFEFF)),
+                                    QString(QChar(0xD83D)),
+                                    QString(QChar(0xDE00)),
+                                    QString::fromUtf16(u"\uFFFE"),
+                                    QStringLiteral("\t"),
+                                    QStringLiteral("\r"),
+                                    QStringLiteral("\n"),
+                                    QString(QChar(0)),
+                                    QString::fromUtf16(u"\u0085"),
+                                    QStringLiteral(" ")};
+        const QList<QString> keys{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("x"), QString()};
+        QRandomGenerator random(20261219);
+        const auto cell = [&] {
+            QString text;
+            const int n = random.bounded(4);
+            for (int i = 0; i < n; ++i) {
+                // Mostly ordinary text, so that many rows do read back.
+                text += random.bounded(3) == 0 ? pieces[random.bounded(pieces.size())]
+                                               : pieces[random.bounded(2)];
+            }
+            return text;
+        };
+        const QString path = m_dir.filePath(QStringLiteral("random.txt"));
+        int exact = 0;
+        int inexact = 0;
+        for (int round = 0; round < 400; ++round) {
+            std::vector<Book> rows;
+            for (int r = random.bounded(1, 4); r > 0; --r) {
+                Book b = makeBook(cell(), cell(), cell(), random.bounded(2) == 1, cell());
+                const QString key = keys[random.bounded(keys.size())];
+                if (random.bounded(4) == 0) {
+                    b.readKey = key;
+                }
+                rows.push_back(b);
+            }
+            bool said = false;
+            QVERIFY(writeBookListFile(path, rows, nullptr, &said));
+            const BookListRead read = readBookListFile(path, true);
+            if (said) {
+                if (read.books != rows) {
+                    QFAIL(qPrintable(QStringLiteral("said to read back, but %1 came back as %2")
+                                         .arg(describe(rows), describe(read.books))));
+                }
+            }
+            (said ? exact : inexact) += 1;
+        }
+        // Both answers occur, so the comparison above was put to work.
+        QVERIFY(exact > 0);
+        QVERIFY(inexact > 0);
+    }
+
+    // The catalogue's file remembers the last save only while the file on disk is still that save.
+    void lastSaveHeldUntilTheFileChanges_data()
+    {
+        QTest::addColumn<QString>("afterSave");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("a load") << "load" << false;
+        QTest::newRow("rewritten in place") << "rewrite" << false;
+        QTest::newRow("replaced by another file") << "replace" << false;
+        QTest::newRow("removed") << "remove" << false;
+        QTest::newRow("a save of rows that do not read back") << "inexact" << false;
+        QTest::newRow("a failed save") << "fail" << false;
+        QTest::newRow("a second exact save") << "save" << true;
+    }
+    void lastSaveHeldUntilTheFileChanges()
+    {
+        QFETCH(QString, afterSave);
+        QFETCH(bool, held);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("quirebooklist.txt"));
+        CatalogueFile file(path, dir.filePath(QStringLiteral("lock")));
+        QVERIFY(!file.holdsLastSave());
+        const std::vector<Book> rows{makeBook("One", "A", "Paperback", true, "g"), makeBook("Two", "B")};
+        QString error;
+        QVERIFY(file.save(rows, &error));
+        QVERIFY(file.holdsLastSave());
+        if (afterSave == "load") {
+            QCOMPARE(file.load().books, rows);
+        } else if (afterSave == "rewrite") {
+            QVERIFY(writeBytes(path, "One\tA\tPaperback\t1\tg\nTwo\tB\t\t1\tmore\n"));
+        } else if (afterSave == "replace") {
+            const QString other = dir.filePath(QStringLiteral("other.txt"));
+            QVERIFY(writeBytes(other, readBytes(path)));
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::rename(other, path));
+        } else if (afterSave == "remove") {
+            QVERIFY(QFile::remove(path));
+        } else if (afterSave == "inexact") {
+            std::vector<Book> odd = rows;
+            odd[1].readKey = QStringLiteral("x");
+            QVERIFY(file.save(odd, &error));
+        } else if (afterSave == "fail") {
+            const FileSizeLimit limit(16);
+            QVERIFY(limit.isSet());
+            QVERIFY(!file.save(std::vector<Book>(50, rows[0]), &error));
+        } else if (afterSave == "save") {
+            QVERIFY(file.save({rows[1]}, &error));
+        }
+        QCOMPARE(file.holdsLastSave(), held);
+    }
+};
+
+QTEST_GUILESS_MAIN(ListReadingTest)
+#include "tst_listreading.moc"
