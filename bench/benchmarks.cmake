@@ -1,5 +1,9 @@
 # make_catalogue, catalogue_bench, load_sort_save, startup_bench; bench/README.md tells how to run them.
-find_package(benchmark REQUIRED)
+find_package(benchmark QUIET)
+if(NOT benchmark_FOUND)
+    message(FATAL_ERROR "The benchmarks need Google Benchmark, which is not installed: install the Debian package "
+        "libbenchmark-dev (scripts/deps.sh --test does), or configure with -DQUIREBOOK_BENCH=OFF")
+endif()
 
 add_library(qb_bench_maker STATIC ${CMAKE_CURRENT_LIST_DIR}/CatalogueMaker.cpp ${CMAKE_CURRENT_LIST_DIR}/CatalogueMaker.h)
 target_include_directories(qb_bench_maker PUBLIC ${CMAKE_CURRENT_LIST_DIR})

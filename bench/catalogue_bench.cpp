@@ -11,6 +11,8 @@
 #include "catalogue/ListLineCodec.h"
 #include "catalogue/RowRelease.h"
 #include "catalogue/SearchState.h"
+#include "interchange/CsvWriter.h"
+#include "interchange/ExportFile.h"
 
 #include <QApplication>
 #include <QColor>
@@ -40,6 +42,29 @@ void LoadList(benchmark::State& state)
     }
     if (table.model.rowCount() != static_cast<int>(n)) {
         state.SkipWithError("the list did not load whole");
+    }
+}
+
+// File / Open of a CSV export of the same books as LoadList's list (the CSV that Save As writes, so every
+// author and gist with a comma is quoted), answered with Replace Catalogue: read and map, then the table.
+void ImportCsv(benchmark::State& state)
+{
+    const auto n = static_cast<unsigned long long>(state.range(0));
+    const QString path = catalogues().scratchPath(QStringLiteral("import-%1.csv").arg(n));
+    if (!QFile::exists(path) && !writeCsvFile(path, catalogues().books(n))) {
+        state.SkipWithError("the CSV was not written");
+        return;
+    }
+    BenchTable table;
+    table.model.setBooks(readBookListFile(catalogues().path(n), false).books);
+    for (auto _ : state) {
+        table.model.clear();
+        ExportRead read = readExportFile(path);
+        table.model.setBooks(std::move(read.books));
+        table.paint();
+    }
+    if (table.model.rowCount() != static_cast<int>(n)) {
+        state.SkipWithError("the CSV did not load whole");
     }
 }
 
@@ -162,6 +187,7 @@ void registerAll()
                                 {"Read", SortHeading::Read}};
     for (const long long n : benchSizes()) {
         heavy(benchmark::RegisterBenchmark("LoadList", LoadList), n);
+        heavy(benchmark::RegisterBenchmark("ImportCsv", ImportCsv), n);
         heavy(benchmark::RegisterBenchmark("SaveList", SaveList), n);
         heavy(benchmark::RegisterBenchmark("SaveListNoFlush", SaveListNoFlush), n);
         heavy(benchmark::RegisterBenchmark("SaveListFlush", SaveListFlush), n);

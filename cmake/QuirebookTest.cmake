@@ -1,5 +1,12 @@
 # qb_add_test(NAME SOURCES a.cpp ... LIBS lib ... [GUI] [XVFB])
 # GUI tests run on the offscreen platform; XVFB tests need real screen pixels and run under xvfb-run.
+
+find_program(XVFB_RUN xvfb-run)
+if(NOT XVFB_RUN)
+    message(FATAL_ERROR "The tests that need real screen pixels run under xvfb-run, which is not installed: "
+        "install the Debian package xvfb (scripts/deps.sh --test does), or configure with -DQUIREBOOK_TESTS=OFF")
+endif()
+
 function(qb_add_test name)
     cmake_parse_arguments(T "GUI;XVFB" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
@@ -7,7 +14,6 @@ function(qb_add_test name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${name} PRIVATE QB_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
     if(T_XVFB)
-        find_program(XVFB_RUN xvfb-run REQUIRED)
         add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
         set_tests_properties(${name} PROPERTIES LABELS "xvfb")
     else()

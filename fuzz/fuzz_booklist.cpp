@@ -4,27 +4,13 @@
 #include "catalogue/BookListFile.h"
 #include "catalogue/ListLineCodec.h"
 
+#include "FuzzText.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-
-// The text a cell keeps through a save: an unpaired surrogate (from broken UTF-16) has no UTF-8 form and
-// is written as U+FFFD.
-QString savable(const QString& text)
-{
-    QString out = text;
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const QChar c = out.at(i);
-        if (c.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate()) {
-            ++i;
-        } else if (c.isSurrogate()) {
-            out[i] = QChar::ReplacementCharacter;
-        }
-    }
-    return out;
-}
 
 std::vector<Book> savable(std::vector<Book> books)
 {

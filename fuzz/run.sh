@@ -10,7 +10,7 @@ seconds="${1:?usage: fuzz/run.sh SECONDS [TARGET...]}"
 shift
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(fuzz_booklist fuzz_listfile fuzz_listfile_blocks fuzz_settings fuzz_manifest)
+    targets=(fuzz_booklist fuzz_listfile fuzz_listfile_blocks fuzz_csv fuzz_settings fuzz_manifest)
 fi
 
 build=build-fuzz

@@ -3,6 +3,8 @@
 #   lib/quirebook/Resources/           found beside the folder that holds the program
 #   bin/quirebook                      relative symlink to ../lib/quirebook/bin/quirebook
 #   share/applications, share/icons/hicolor, share/metainfo
+#   share/man/man1/quirebook.1.gz      the manual page
+#   share/doc/quirebook/               copyright (machine-readable) and changelog.gz
 # plus a Debian package built from the same rules with CPack.
 
 set(QUIREBOOK_APP_ID "example.quirebook.Quirebook")
@@ -36,6 +38,24 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/resources/${QUIREBOOK_APP_ID}.metainfo.xml)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${QUIREBOOK_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 
+# The manual page and the changelog are installed compressed, as Debian keeps them; gzip -n leaves the
+# time stamp out, so that the same sources give the same package.
+function(qb_install_gzipped source installed_name destination)
+    set(compressed ${CMAKE_BINARY_DIR}/packaging/${installed_name}.gz)
+    execute_process(COMMAND gzip -9 -n -c ${source} OUTPUT_FILE ${compressed} RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "gzip could not compress ${source}")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    install(FILES ${compressed} DESTINATION ${destination})
+endfunction()
+
+qb_install_gzipped(${PROJECT_SOURCE_DIR}/packaging/quirebook.1 quirebook.1 share/man/man1)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+qb_install_gzipped(${CMAKE_BINARY_DIR}/packaging/changelog changelog share/doc/quirebook)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${CMAKE_BINARY_DIR}/packaging/copyright @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/copyright DESTINATION share/doc/quirebook)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quirebook)
 set(CPACK_PACKAGE_VENDOR "Quirebook developers")
@@ -54,8 +74,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quirebook developers <${QUIREBOOK_AUTHOR_MA
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Opening the web site and the mail address goes through xdg-open.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
-# Spell checking in the help window: the engine and the dictionary it falls back on.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libhunspell-1.7-0, hunspell-en-us")
+# Opening the web site and the mail address goes through xdg-open; Qt's translations put the standard
+# dialogs in the user's language (without them they stay English).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
+# dpkg-shlibdeps finds the libraries (Hunspell's among them); these are what no library names: the
+# dictionary that spell checking falls back on, and the platform plugins without which no window shows,
+# which the Qt libraries only recommend.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "hunspell-en-us, qt6-qpa-plugins")
 include(CPack)

@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Checks the Debian package on a clean Debian 12: makes a fresh root with debootstrap, installs
-# the package there with apt-get (which must bring the Qt 6 runtime by itself), then runs the
-# installed program on a private X display with a temporary home folder: adds a book, takes a
-# screenshot (which must load the shutter sound from the installed Resources folder), quits,
-# starts again and quits, checking both of its files after each run.
+# Checks Quirebook on a clean Debian 12 root made with debootstrap (minbase: nothing but apt and the
+# essential packages). Two checks:
 #
 #   scripts/debootstrap-check.sh [PACKAGE.deb]      (default: the newest out/quirebook_*.deb)
+#     installs the package there with apt-get (which must bring the Qt 6 runtime by itself), then
+#     runs the installed program on a private X display with a temporary home folder: adds a book,
+#     takes a screenshot (which must load the shutter sound from the installed Resources folder),
+#     quits, starts again and quits, checking both of its files after each run.
 #
-# Run by hand, as root, on a Debian machine with debootstrap; it takes several minutes and
-# downloads the packages from the Debian mirror that this machine's apt sources name.
-# KEEP_ROOT=1 keeps the root folder for a look afterwards.
+#   scripts/debootstrap-check.sh --readme
+#     makes a fresh clone of this checkout's committed HEAD there and runs the README's two commands
+#     as a newcomer would, timing each: scripts/run.sh (--version, then the window itself on an X
+#     display of this machine, shown to the root through its socket, with a screenshot in
+#     out/readme-check.png), then scripts/test.sh. The build there runs CMAKE_BUILD_PARALLEL_LEVEL
+#     jobs (2 unless set), at low priority.
+#
+# Run by hand, as root, on a Debian machine with debootstrap; it takes several minutes (the README
+# check much longer) and downloads the packages from the Debian mirror that this machine's apt
+# sources name. KEEP_ROOT=1 keeps the root folder for a look afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_root=$PWD
@@ -20,9 +28,16 @@ fail() { printf 'debootstrap-check: FAIL: %s\n' "$*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || fail "run as root (debootstrap and chroot need it)"
 command -v debootstrap >/dev/null || fail "debootstrap is not installed"
 
-deb=${1:-$(ls -t out/quirebook_*.deb 2>/dev/null | head -n 1 || true)}
-[ -n "$deb" ] && [ -f "$deb" ] || fail "no package given and none in out/ (run scripts/package.sh)"
-deb=$(realpath "$deb")
+mode=package
+if [ "${1:-}" = "--readme" ]; then
+    mode=readme
+    command -v git >/dev/null || fail "git is needed to clone this checkout"
+    command -v Xvfb >/dev/null || fail "Xvfb is needed to show the program started in the root"
+else
+    deb=${1:-$(ls -t out/quirebook_*.deb 2>/dev/null | head -n 1 || true)}
+    [ -n "$deb" ] && [ -f "$deb" ] || fail "no package given and none in out/ (run scripts/package.sh)"
+    deb=$(realpath "$deb")
+fi
 
 # The Debian entries of this machine's apt sources, in one-line form; the first one's address is
 # the mirror that debootstrap uses.
@@ -59,8 +74,10 @@ mirror=$(printf '%s\n' "$sources" | awk '$3 == "bookworm" { print $2; exit }')
 work=$(mktemp -d /var/tmp/quirebook-debootstrap.XXXXXX)
 target=$work/root
 mounted=()
+xvfb_pid=
 cleanup() {
     local i
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
     for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
         umount -l "${mounted[i]}" 2>/dev/null || true
     done
@@ -79,14 +96,19 @@ debootstrap --variant=minbase bookworm "$target" "$mirror" >"$work/debootstrap.l
 printf '%s\n' "$sources" >"$target/etc/apt/sources.list"
 cat "$target/etc/apt/sources.list"
 
-for m in proc sys dev dev/pts; do
+for m in proc sys dev dev/pts dev/shm; do
     case $m in
         proc) mount -t proc proc "$target/proc" ;;
         sys) mount -t sysfs sysfs "$target/sys" ;;
-        *) mount --bind "/$m" "$target/$m" ;;
+        *) mkdir -p "$target/$m" && mount --bind "/$m" "$target/$m" ;;
     esac
     mounted+=("$target/$m")
 done
+
+if [ "$mode" = readme ]; then
+    source "$source_root/scripts/readme-check.sh"
+    exit 0
+fi
 
 say "installing $(basename "$deb") with apt-get"
 cp "$deb" "$target/tmp/"
@@ -101,6 +123,12 @@ in_root test "$(in_root readlink -f /usr/bin/quirebook)" = /usr/lib/quirebook/bi
 in_root test -f /usr/lib/quirebook/Resources/Shutter.wav || fail "the shutter sound is not installed"
 missing=$(in_root ldd /usr/lib/quirebook/bin/quirebook | grep 'not found' || true)
 [ -z "$missing" ] || fail "libraries the program needs were not installed: $missing"
+for f in /usr/share/man/man1/quirebook.1.gz /usr/share/doc/quirebook/copyright /usr/share/doc/quirebook/changelog.gz; do
+    in_root test -f "$f" || fail "$f is not installed"
+done
+version=$(in_root quirebook --version) || fail "quirebook --version failed without a display"
+printf '%s\n' "$version" | head -n 1
+[[ $version == "Quirebook "* ]] || fail "quirebook --version printed: $version"
 
 say "installing the tools that drive the program (not needed by the package)"
 in_root apt-get install -y -q --no-install-recommends xvfb xauth xdotool openbox python3 strace \

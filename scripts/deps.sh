@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, only those still missing.
+# Installs the Debian packages that building and running need, only those still missing:
+#   scripts/deps.sh             build and run the program (scripts/run.sh)
+#   scripts/deps.sh --test      also build and run the tests and benchmarks (scripts/test.sh)
+#   scripts/deps.sh --full      also the sanitizer and fuzz builds (scripts/test.sh --full)
+#   scripts/deps.sh --package   build and check the Debian package (scripts/package.sh)
+#   scripts/deps.sh --bench     also the tools the benchmark scripts use
 set -euo pipefail
 
-build_packages=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev libbenchmark-dev
-    fonts-dejavu-core libhunspell-dev hunspell-en-us)
-test_packages=(xvfb xauth poppler-utils python3 xdotool openbox desktop-file-utils appstream)
-bench_packages=(hyperfine) # optional: bench/compare.sh times with it when present
-package_packages=(dpkg-dev debootstrap)
+build_packages=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev libhunspell-dev)
+# What the built program needs at run time: the platform plugins that show its windows, a font, the
+# dictionary that the help window's spell checking falls back on, and Qt's translations of the standard dialogs.
+run_packages=(qt6-qpa-plugins fonts-dejavu-core hunspell-en-us qt6-translations-l10n)
+test_packages=(libbenchmark-dev xvfb xauth poppler-utils python3 xdotool openbox desktop-file-utils appstream
+    dbus-daemon dbus-bin at-spi2-core qt6-gtk-platformtheme)
+bench_packages=(libbenchmark-dev hyperfine) # hyperfine is optional: bench/compare.sh times with it when present
+package_packages=(dpkg-dev debootstrap lintian man-db desktop-file-utils appstream)
 sanitizer_packages=(clang libclang-rt-14-dev)
 
-wanted=("${build_packages[@]}")
+wanted=("${build_packages[@]}" "${run_packages[@]}")
 case "${1:-}" in
+"") ;;
 --test) wanted+=("${test_packages[@]}") ;;
---package) wanted+=("${test_packages[@]}" "${package_packages[@]}") ;;
+--package) wanted+=("${package_packages[@]}") ;;
 --bench) wanted+=("${bench_packages[@]}") ;;
 --full) wanted+=("${test_packages[@]}" "${sanitizer_packages[@]}") ;;
+*) echo "usage: scripts/deps.sh [--test|--full|--package|--bench]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Quirebook.
+# Installs what building and running need when it is missing, builds the program alone (no tests, no
+# benchmarks) into build-run/, and starts it with the arguments given here (--help, --version).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-scripts/build.sh
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display found: start Quirebook on a desktop, or without one as: xvfb-run -a build/quirebook/bin/quirebook" >&2
-    exit 1
-fi
-exec build/quirebook/bin/quirebook
+scripts/build.sh run
+exec build-run/quirebook/bin/quirebook "$@"

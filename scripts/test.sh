@@ -16,18 +16,15 @@ fi
 if $full; then
     echo "== fuzz targets, a few seconds each"
     [ -f build-fuzz/CMakeCache.txt ] || cmake --preset fuzz >/dev/null
-    cmake --build build-fuzz -j"$(nproc)" --target fuzz_booklist fuzz_listfile fuzz_listfile_blocks \
-        fuzz_settings fuzz_manifest
+    cmake --build build-fuzz -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
+        --target fuzz_booklist fuzz_listfile fuzz_listfile_blocks fuzz_csv fuzz_settings fuzz_manifest
     ctest --preset fuzz
     echo "== the whole suite under the sanitizers"
     [ -f build-asan/CMakeCache.txt ] || cmake --preset asan >/dev/null
-    cmake --build --preset asan
+    cmake --build --preset asan -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
     ctest --preset asan
     echo "== the whole suite"
 fi
 
-if [ ! -f build/CMakeCache.txt ]; then
-    cmake --preset default -DQUIREBOOK_WERROR=ON
-fi
-cmake --build --preset default
+scripts/build.sh default
 ctest --preset default

@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "QuirebookIcon.h"
+#include "app/QtTranslations.h"
 #include "app/SingleInstance.h"
 #include "platform/Platform.h"
 #include "platform/TerminationSignals.h"
@@ -23,6 +24,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     setOrganizationName(QStringLiteral("Quirebook"));
     setDesktopFileName(QStringLiteral("quirebook"));
     setWindowIcon(quirebookIcon());
+    installQtTranslations(*this, QLocale::system());
     // A logout, a shutdown or a kill by signal closes the main window as File / Quit does, so the
     // catalogue and the window position are saved.
     auto* termination = new TerminationSignals(this);

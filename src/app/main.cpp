@@ -1,23 +1,16 @@
 #include "app/App.h"
+#include "app/CommandLine.h"
 #include "state/ModuleState.h"
 
 #include <cstdio>
-#include <cstdlib>
-
-namespace {
-bool displayAvailable()
-{
-    const auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value && *value;
-    };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
-    if (!displayAvailable()) {
+    if (const CommandLineRequest request = commandLineRequest(argc, argv);
+        request != CommandLineRequest::StartProgram) {
+        return answerCommandLineRequest(request);
+    }
+    if (!displayNamed(argc, argv)) {
         std::fprintf(stderr, "quirebook: no display found; start it on a desktop, or without one as: "
                              "xvfb-run -a quirebook\n");
         return 1;

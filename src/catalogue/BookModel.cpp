@@ -44,33 +44,39 @@ QVariant BookModel::data(const QModelIndex& index, int role) const
         }
         return {};
     case Qt::EditRole:
-        switch (column) {
-        case TitleColumn:
-            return b.title;
-        case AuthorsColumn:
-            return b.authors;
-        case MediumColumn:
-            return b.medium;
-        case ReadKeyColumn:
-            return b.readKey;
-        case GistColumn:
-            return b.gist;
-        default:
-            return {};
-        }
+        return column == ReadColumn ? QVariant() : QVariant(bookCell(b, column));
     case Qt::CheckStateRole:
         if (column == ReadColumn) {
             return b.read ? Qt::Checked : Qt::Unchecked;
         }
         return {};
     case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
         if (m_search && IsSearchMatch(*m_search, *this, index.row(), column)) {
-            return m_matchBackground;
+            return role == Qt::BackgroundRole ? m_matchBackground : m_matchForeground;
+        }
+        return {};
+    case Qt::AccessibleTextRole:
+        if (column == ReadColumn) {
+            return b.read ? QStringLiteral("read") : QStringLiteral("not read");
         }
         return {};
     default:
         return {};
     }
+}
+
+QVariant BookModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return {};
+    }
+    static const char* const captions[BookColumnCount] = {"Title", "Author(s)", "Medium",
+                                                          "Read",  "Read key",  "Gist"};
+    if (section < 0 || section >= BookColumnCount) {
+        return {};
+    }
+    return QString::fromLatin1(captions[section]);
 }
 
 bool BookModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -144,6 +150,18 @@ int BookModel::appendBook(Book book)
     m_books.push_back(std::move(book));
     endInsertRows();
     return row;
+}
+
+void BookModel::appendBooks(std::vector<Book> books)
+{
+    if (books.empty()) {
+        return;
+    }
+    const int row = rowCount();
+    beginInsertRows({}, row, row + static_cast<int>(books.size()) - 1);
+    m_books.insert(m_books.end(), std::make_move_iterator(books.begin()),
+                   std::make_move_iterator(books.end()));
+    endInsertRows();
 }
 
 void BookModel::removeBook(int row)

@@ -17,6 +17,8 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The column captions, for assistive tools; the table shows no heading row of its own.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
@@ -34,6 +36,8 @@ public:
     // caller can tell whether the table is still what it was.
     quint64 revision() const { return m_revision; }
     int appendBook(Book book);
+    // Appends the books after the last row, in their order, with one insertion.
+    void appendBooks(std::vector<Book> books);
     void removeBook(int row);
     void setCellText(int row, int column, const QString& text);
     void setReadKey(int row, const QString& key);
@@ -53,10 +57,12 @@ public:
     // Cells that match this search get the view's highlight as their background.
     void setSearchState(const SearchState* state) { m_search = state; }
     void setMatchBackground(const QVariant& background) { m_matchBackground = background; }
+    void setMatchForeground(const QVariant& foreground) { m_matchForeground = foreground; }
 
 private:
     std::vector<Book> m_books;
     const SearchState* m_search = nullptr;
     QVariant m_matchBackground;
+    QVariant m_matchForeground;
     quint64 m_revision = 0;
 };

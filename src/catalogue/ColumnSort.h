@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/Book.h"
+#include "catalogue/BookCell.h"
 
 #include <array>
 #include <vector>
@@ -8,22 +9,11 @@
 // The scratch table of the regroup pass: title, author(s), medium, read key, gist.
 using ScratchRow = std::array<QString, 5>;
 
-enum ScratchColumn
-{
-    ScratchTitle = 0,
-    ScratchAuthors = 1,
-    ScratchMedium = 2,
-    ScratchReadKey = 3,
-    ScratchGist = 4
-};
-
-// The regroup parameters and the scratch table; empty between sorts.
+// The sort's shared state. The regroup pass reorders each run where it stands instead of copying it
+// through the scratch table, so LB2 is empty before, during and after every sort.
 struct SortState
 {
     std::vector<ScratchRow> LB2;
-    std::vector<int> keyColumns;
-    int tieColumn = ScratchTitle;
-    int direction = 1;
 };
 
 enum class SortHeading
@@ -37,16 +27,6 @@ enum class SortHeading
 constexpr int Ascending = 1;
 constexpr int Descending = -1;
 
-const QString& bookCell(const Book& book, int column);
-
-// The single-column sort of the table: case ignored, stable, all keys in one direction.
-void sortByColumn(std::vector<Book>& rows, int column, int direction);
-
-void CopyRunToLB2(std::vector<Book>& rows, SortState& state, size_t f, size_t m);
-void CopyLB2ToRun(std::vector<Book>& rows, SortState& state, size_t f, size_t m);
-// Reorders every run of rows equal in all keyColumns by the scratch column tieColumn.
-void SortWithinRuns(std::vector<Book>& rows, SortState& state, const std::vector<int>& keyColumns,
-                    int tieColumn, int direction);
-
-// The sort that a click on a heading starts.
+// The sort that a click on a heading starts: case ignored, all keys in one direction, rows equal in
+// every key in the order they stood.
 void sortByHeading(std::vector<Book>& rows, SortState& state, SortHeading heading, int direction);

@@ -29,7 +29,9 @@ struct PendingText
         // Doubling keeps a line longer than a block from being copied over and over.
         const size_t wider = std::max(capacity * 2, size + more);
         std::unique_ptr<char[]> grown(new char[wider]);
-        std::memcpy(grown.get(), data.get(), size);
+        if (size > 0) {
+            std::memcpy(grown.get(), data.get(), size);
+        }
         data = std::move(grown);
         capacity = wider;
     }

@@ -21,6 +21,13 @@ public:
         GoToWebsite
     };
 
+    enum class ImportChoice
+    {
+        Cancel,
+        Add,
+        Replace
+    };
+
     struct UpgradePrompt
     {
         QString title;
@@ -37,13 +44,19 @@ public:
     virtual bool confirm(QWidget* parent, const QString& text) = 0;
     // Modal box with a question icon, the default action button, Cancel and an alternate button.
     virtual UpgradeChoice askUpgrade(QWidget* parent, const UpgradePrompt& prompt) = 0;
+    // Modal box asking what to do with the books of another program's export: "Add to Catalogue" (the
+    // default), "Replace Catalogue" or Cancel.
+    virtual ImportChoice askImport(QWidget* parent, const QString& text) = 0;
     // Modal box for a failed write that lets the user keep the window open; true means quit anyway.
     virtual bool quitAfterFailedSave(QWidget* parent, const QString& text) = 0;
 
     // Empty when cancelled.
     virtual QString openFileName(QWidget* parent, const QString& prompt, const QString& acceptCaption,
                                  const QString& startFolder) = 0;
-    virtual QString saveFileName(QWidget* parent, const QString& suggestedPath, const QString& filter) = 0;
+    // filters as a file dialog takes them, separated by ";;", the first the default; selectedFilter, when
+    // given, learns the one in force when the user saved.
+    virtual QString saveFileName(QWidget* parent, const QString& suggestedPath, const QString& filters,
+                                 QString* selectedFilter) = 0;
     // The printer that the print dialog yields, or nothing when the user cancelled.
     virtual std::unique_ptr<QPrinter> printDialog(QWidget* parent) = 0;
 

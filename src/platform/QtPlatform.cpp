@@ -100,6 +100,30 @@ Platform::UpgradeChoice QtPlatform::askUpgrade(QWidget* parent, const UpgradePro
     return UpgradeChoice::Cancel;
 }
 
+Platform::ImportChoice QtPlatform::askImport(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::NoButton, parent);
+    // The text names a file and what it holds: it is shown as it is, never as markup.
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* add =
+        box.addButton(QApplication::translate("Platform", "Add to Catalogue"), QMessageBox::AcceptRole);
+    QPushButton* replace =
+        box.addButton(QApplication::translate("Platform", "Replace Catalogue"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    add->setObjectName(QStringLiteral("AddToCatalogue"));
+    replace->setObjectName(QStringLiteral("ReplaceCatalogue"));
+    box.setDefaultButton(add);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == add) {
+        return ImportChoice::Add;
+    }
+    if (box.clickedButton() == replace) {
+        return ImportChoice::Replace;
+    }
+    return ImportChoice::Cancel;
+}
+
 bool QtPlatform::quitAfterFailedSave(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::NoButton, parent);
@@ -128,9 +152,10 @@ QString QtPlatform::openFileName(QWidget* parent, const QString& prompt, const Q
     return dialog.selectedFiles().constFirst();
 }
 
-QString QtPlatform::saveFileName(QWidget* parent, const QString& suggestedPath, const QString& filter)
+QString QtPlatform::saveFileName(QWidget* parent, const QString& suggestedPath, const QString& filters,
+                                 QString* selectedFilter)
 {
-    return QFileDialog::getSaveFileName(parent, QString(), suggestedPath, filter);
+    return QFileDialog::getSaveFileName(parent, QString(), suggestedPath, filters, selectedFilter);
 }
 
 std::unique_ptr<QPrinter> QtPlatform::printDialog(QWidget* parent)

@@ -8,10 +8,12 @@ public:
     void message(QWidget* parent, const QString& text) override;
     bool confirm(QWidget* parent, const QString& text) override;
     UpgradeChoice askUpgrade(QWidget* parent, const UpgradePrompt& prompt) override;
+    ImportChoice askImport(QWidget* parent, const QString& text) override;
     bool quitAfterFailedSave(QWidget* parent, const QString& text) override;
     QString openFileName(QWidget* parent, const QString& prompt, const QString& acceptCaption,
                          const QString& startFolder) override;
-    QString saveFileName(QWidget* parent, const QString& suggestedPath, const QString& filter) override;
+    QString saveFileName(QWidget* parent, const QString& suggestedPath, const QString& filters,
+                         QString* selectedFilter) override;
     std::unique_ptr<QPrinter> printDialog(QWidget* parent) override;
     bool shiftDown() override;
     void beep() override;

@@ -1,6 +1,7 @@
 #include "BuildConfig.h"
 #include "state/ModuleState.h"
 #include "support/FakePlatform.h"
+#include "support/PrivateHome.h"
 #include "ui/windows/AboutBox.h"
 #include "ui/windows/SingleWindow.h"
 
@@ -22,8 +23,9 @@ T* child(QWidget* w, const char* name)
 class TestAbout : public QObject
 {
     Q_OBJECT
+    PrivateHome m_home;
+
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -39,11 +41,6 @@ private slots:
 private:
     std::unique_ptr<FakePlatform> m_platform;
 };
-
-void TestAbout::initTestCase()
-{
-    QStandardPaths::setTestModeEnabled(true);
-}
 
 void TestAbout::init()
 {

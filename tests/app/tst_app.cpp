@@ -1,23 +1,27 @@
 #include "FakePlatform.h"
 #include "app/App.h"
+#include "app/QtTranslations.h"
 #include "state/ModuleState.h"
 #include "state/ShutterSound.h"
+#include "support/PrivateHome.h"
 #include "ui/main/Window1.h"
 #include "ui/windows/SingleWindow.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QSoundEffect>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 class AppTest : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void shutterSoundIsLookedForOnce_data()
     {
@@ -61,6 +65,47 @@ private slots:
         QCOMPARE(resourcesFolder(), expected.filePath(QStringLiteral("Resources")));
     }
 
+    void standardButtonsSpeakTheLocalesLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QString>("save");
+        QTest::newRow("German") << "de_DE" << true << "Abbrechen"
+                                << "Speichern";
+        QTest::newRow("Austrian German") << "de_AT" << true << "Abbrechen"
+                                         << "Speichern";
+        QTest::newRow("French") << "fr_FR" << true << "Annuler"
+                                << "Enregistrer";
+        QTest::newRow("Brazilian Portuguese") << "pt_BR" << true << "Cancelar"
+                                              << "Salvar";
+        QTest::newRow("no Qt translation") << "sw_KE" << false << "Cancel"
+                                           << "Save";
+        QTest::newRow("C") << "C" << false << "Cancel"
+                           << "Save";
+    }
+    void standardButtonsSpeakTheLocalesLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, installed);
+        QFETCH(QString, cancel);
+        QFETCH(QString, save);
+        auto removeTranslations = [] {
+            for (QTranslator* t : qApp->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly)) {
+                QCoreApplication::removeTranslator(t);
+                delete t;
+            }
+        };
+        removeTranslations();
+        QCOMPARE(installQtTranslations(*qApp, QLocale(locale)), installed);
+        QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text().remove(u'&'), cancel);
+        QCOMPARE(box.button(QDialogButtonBox::Save)->text().remove(u'&'), save);
+        removeTranslations();
+        QDialogButtonBox english(QDialogButtonBox::Cancel);
+        QCOMPARE(english.button(QDialogButtonBox::Cancel)->text().remove(u'&'), QStringLiteral("Cancel"));
+    }
+
     void printListOfBooksIsTheApplicationsCommand()
     {
         FakePlatform fake;
@@ -74,6 +119,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    PrivateHome home;
     resetModuleState();
     App app(argc, argv);
     app.attachMenuHandlers();

@@ -104,6 +104,7 @@ private slots:
         SearchState search{text, active};
         model.setSearchState(&search);
         model.setMatchBackground(QColor(174, 255, 149));
+        model.setMatchForeground(QColor(0, 0, 0));
         model.setBooks({makeBook("Boston Stories", "Adams", "boston", false, "ton boston"),
                         makeBook("Other", "Hilton, Ann", "tone", false, "tons")});
         const int columns[] = {TitleColumn, AuthorsColumn, MediumColumn, GistColumn};
@@ -112,10 +113,58 @@ private slots:
                 const QVariant bg = model.index(r, columns[i]).data(Qt::BackgroundRole);
                 const bool green = bg.isValid() && bg.value<QColor>() == QColor(174, 255, 149);
                 QCOMPARE(green, (r == 0 ? row0 : row1).at(i));
+                // Text on the green is black whatever the theme's text colour; elsewhere the theme's.
+                const QVariant fg = model.index(r, columns[i]).data(Qt::ForegroundRole);
+                QCOMPARE(fg.isValid(), green);
+                if (green) {
+                    QCOMPARE(fg.value<QColor>(), QColor(0, 0, 0));
+                }
             }
         }
         QVERIFY(!IsSearchMatch(search, model, 2, TitleColumn));
         QVERIFY(!IsSearchMatch(search, model, -1, TitleColumn));
+    }
+
+    void columnsAreNamedByTheirCaptions()
+    {
+        BookModel model;
+        const QStringList captions{QStringLiteral("Title"),    QStringLiteral("Author(s)"),
+                                   QStringLiteral("Medium"),   QStringLiteral("Read"),
+                                   QStringLiteral("Read key"), QStringLiteral("Gist")};
+        for (int column = 0; column < BookColumnCount; ++column) {
+            QCOMPARE(model.headerData(column, Qt::Horizontal).toString(), captions.at(column));
+            QVERIFY(!model.headerData(column, Qt::Vertical).isValid());
+            QVERIFY(!model.headerData(column, Qt::Horizontal, Qt::DecorationRole).isValid());
+        }
+        QVERIFY(!model.headerData(BookColumnCount, Qt::Horizontal).isValid());
+    }
+
+    void theReadBoxSaysWhetherTheBookIsRead_data()
+    {
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<bool>("toggle");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("read") << true << false << "read";
+        QTest::newRow("not read") << false << false << "not read";
+        QTest::newRow("ticked later") << false << true << "read";
+        QTest::newRow("cleared later") << true << true << "not read";
+    }
+    void theReadBoxSaysWhetherTheBookIsRead()
+    {
+        QFETCH(bool, read);
+        QFETCH(bool, toggle);
+        QFETCH(QString, spoken);
+        BookModel model;
+        model.setBooks({makeBook("Emma", "Austen", "paper", read, "a gist")});
+        if (toggle) {
+            QVERIFY(model.setData(model.index(0, ReadColumn), read ? Qt::Unchecked : Qt::Checked,
+                                  Qt::CheckStateRole));
+        }
+        QCOMPARE(model.index(0, ReadColumn).data(Qt::AccessibleTextRole).toString(), spoken);
+        // The other cells are spoken as they are shown.
+        for (const int column : {TitleColumn, AuthorsColumn, MediumColumn, ReadKeyColumn, GistColumn}) {
+            QVERIFY(!model.index(0, column).data(Qt::AccessibleTextRole).isValid());
+        }
     }
 
     // Searched in parts on worker threads, a large table gives the row a scan from the top gives: the

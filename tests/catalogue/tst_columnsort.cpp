@@ -2,6 +2,10 @@
 #include "support/TestBooks.h"
 
 #include <QTest>
+#include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
 
 namespace {
 // "title|authors|medium|read" per row, to compare whole tables at a glance.
@@ -22,6 +26,208 @@ std::vector<Book> table(const QStringList& described)
         rows.push_back(makeBook(f.value(0), f.value(1), f.value(2), f.value(3) == "1"));
     }
     return rows;
+}
+
+// The plain form of the sort rules: each code point case-folded on its own, the folded texts compared
+// by UTF-16 code unit, all keys in one direction, a stable sort over all the keys at once.
+std::u16string folded(const QString& text)
+{
+    std::u16string out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            const char32_t f = QChar::toCaseFolded(QChar::surrogateToUcs4(c, text.at(i + 1)));
+            out += static_cast<char16_t>(QChar::highSurrogate(f));
+            out += static_cast<char16_t>(QChar::lowSurrogate(f));
+            ++i;
+        } else if (c.isSurrogate()) {
+            out += c.unicode();
+        } else {
+            out += static_cast<char16_t>(QChar::toCaseFolded(char32_t(c.unicode())));
+        }
+    }
+    return out;
+}
+
+std::vector<Book> referenceSort(const std::vector<Book>& rows, SortHeading heading, int direction)
+{
+    std::vector<int> keys;
+    switch (heading) {
+    case SortHeading::Title:
+        keys = {TitleColumn};
+        break;
+    case SortHeading::Author:
+        keys = {AuthorsColumn, TitleColumn};
+        break;
+    case SortHeading::Medium:
+        keys = {MediumColumn, TitleColumn};
+        break;
+    case SortHeading::Read:
+        keys = {ReadKeyColumn, AuthorsColumn, TitleColumn};
+        break;
+    }
+    std::vector<std::vector<std::u16string>> folds(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        for (const int column : keys) {
+            folds[i].push_back(folded(bookCell(rows[i], column)));
+        }
+    }
+    std::vector<size_t> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const int c = folds[a][k].compare(folds[b][k]);
+            if (c != 0) {
+                return direction == Ascending ? c < 0 : c > 0;
+            }
+        }
+        return false;
+    });
+    std::vector<Book> sorted;
+    for (const size_t i : order) {
+        sorted.push_back(rows[i]);
+    }
+    return sorted;
+}
+
+// Words in every width of UTF-8 and in pairs that differ only in case: é/É, ß/ẞ, Greek with its two
+// small sigmas, Cyrillic, CJK, letters beyond 16 bits, digits that sort as text, a NUL.
+const QStringList words = {"the",
+                           "The",
+                           "THE",
+                           "night",
+                           "Night",
+                           "river",
+                           "collected",
+                           "a",
+                           "A",
+                           "b",
+                           "10",
+                           "9",
+                           "é",
+                           "É",
+                           "école",
+                           "École",
+                           "eclair",
+                           "ß",
+                           "ẞ",
+                           "straße",
+                           "STRASSE",
+                           "Σοφία",
+                           "σοφία",
+                           "ΣΟΦΊΑ",
+                           "λόγος",
+                           "ς",
+                           "σ",
+                           "Ω",
+                           "ω",
+                           "Москва",
+                           "москва",
+                           "МОСКВА",
+                           "Дом",
+                           "дом",
+                           "Ёж",
+                           "ёж",
+                           "東京",
+                           "物語",
+                           QString::fromUcs4(U"\U00010400"),
+                           QString::fromUcs4(U"\U00010428"),
+                           QString::fromUcs4(U"\U0001F4DA"),
+                           QString(QChar(0)),
+                           "\u00e9\u00e9"};
+
+class Random
+{
+public:
+    explicit Random(quint32 seed) : m_state(seed) {}
+    int below(int n)
+    {
+        m_state = m_state * 1664525u + 1013904223u;
+        return static_cast<int>((m_state >> 8) % static_cast<quint32>(n));
+    }
+
+private:
+    quint32 m_state;
+};
+
+QString phrase(Random& random)
+{
+    QStringList parts;
+    if (random.below(4) == 0) {
+        parts << "The Collected Stories of"; // texts alike well past their first bytes
+    }
+    const int count = 1 + random.below(3);
+    for (int i = 0; i < count; ++i) {
+        parts << words.at(random.below(static_cast<int>(words.size())));
+    }
+    return parts.join(' ');
+}
+
+// A copy in a block of its own: equal text, not the shared string.
+QString unshared(const QString& text)
+{
+    return QString(text.constData(), text.size());
+}
+
+// Rows whose authors and media come from small pools of shared strings, as a loaded list has them,
+// with some unshared copies and case variants among them; each gist names its row's first place.
+std::vector<Book> madeUpTable(int rows, int authorCount, int mediumCount, quint32 seed)
+{
+    Random random(seed);
+    QStringList authors;
+    for (int i = 0; i < authorCount; ++i) {
+        authors << phrase(random);
+    }
+    QStringList media;
+    for (int i = 0; i < mediumCount; ++i) {
+        media << words.at(random.below(static_cast<int>(words.size()))) + QString::number(i % 7);
+    }
+    std::vector<Book> out;
+    for (int i = 0; i < rows; ++i) {
+        QString author = authors.at(random.below(authorCount));
+        QString medium = media.at(random.below(mediumCount));
+        switch (random.below(8)) {
+        case 0:
+            author = unshared(author);
+            break;
+        case 1:
+            medium = unshared(medium);
+            break;
+        case 2:
+            medium = medium.toUpper();
+            break;
+        default:
+            break;
+        }
+        out.push_back(makeBook(phrase(random), author, medium, random.below(2) == 1, QString::number(i)));
+    }
+    return out;
+}
+
+// Each row's first place, which its gist holds: equal lists mean the same order, ties included.
+QStringList places(const std::vector<Book>& rows)
+{
+    QStringList out;
+    for (const Book& b : rows) {
+        out << b.gist;
+    }
+    return out;
+}
+
+// One table for each set of sizes, made once.
+const std::vector<Book>& madeUpTableOnce(int rows, int authorCount, int mediumCount)
+{
+    static std::map<std::tuple<int, int, int>, std::vector<Book>> made;
+    const auto key = std::make_tuple(rows, authorCount, mediumCount);
+    auto found = made.find(key);
+    if (found == made.end()) {
+        found =
+            made.emplace(key, madeUpTable(rows, authorCount, mediumCount, quint32(rows * 31 + mediumCount)))
+                .first;
+    }
+    return found->second;
 }
 } // namespace
 
@@ -90,6 +296,13 @@ private slots:
                            QString("a|") + QString::fromUcs4(U"\U00010428x")}
             << QStringList{"m|Able||0", QString("a|") + QString::fromUcs4(U"\U00010428x") + "||0",
                            QString("z|") + QString::fromUcs4(U"\U00010400x") + "||0"};
+        // Folded, É is é (two bytes in UTF-8, after every ASCII letter) and Д is д.
+        QTest::newRow("two-byte letters fold equal and follow ASCII")
+            << title << Ascending << QStringList{"Дом", "École", "zebra", "école", "дом", "Straße"}
+            << QStringList{"Straße|||0", "zebra|||0", "École|||0", "école|||0", "Дом|||0", "дом|||0"};
+        QTest::newRow("a text before the same text and more, past the first 8 bytes")
+            << title << Descending << QStringList{"abcdefgh", "ABCDEFGHé", "abcdefgh" + QString(QChar(0))}
+            << QStringList{"ABCDEFGHé|||0", "abcdefgh" + QString(QChar(0)) + "|||0", "abcdefgh|||0"};
         QTest::newRow("one row") << read << Ascending << QStringList{"only|one|m|1"}
                                  << QStringList{"only|one|m|1"};
         QTest::newRow("empty table") << author << Ascending << QStringList{} << QStringList{};
@@ -105,10 +318,91 @@ private slots:
         sortByHeading(rows, state, SortHeading(heading), direction);
         QCOMPARE(describe(rows), expected);
         QVERIFY(state.LB2.empty());
-        QCOMPARE(state.direction, Ascending);
         for (const Book& b : rows) {
             QCOMPARE(b.readKey, b.read ? QStringLiteral("1") : QStringLiteral("0"));
         }
+    }
+
+    // Tables of 64 rows and more take the way for columns of a few shared texts and, from 256 rows,
+    // the deal by digits of the keys; from 32,768 rows the work is split over two threads and from
+    // 262,144 the rows are gathered into a new table. Every way must give the plain sort's order.
+    void sameOrderAsThePlainSort_data()
+    {
+        QTest::addColumn<int>("heading");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("authors");
+        QTest::addColumn<int>("media");
+
+        const struct
+        {
+            const char* name;
+            SortHeading heading;
+        } headings[] = {{"title", SortHeading::Title},
+                        {"author", SortHeading::Author},
+                        {"medium", SortHeading::Medium},
+                        {"read", SortHeading::Read}};
+        const struct
+        {
+            int rows;
+            int authors;
+            int media;
+        } sizes[] = {{20, 5, 4},      {63, 8, 5},     {64, 8, 5},        {300, 30, 6},
+                     {3000, 150, 12}, {1000, 50, 40}, {270000, 13500, 8}};
+        for (const auto& h : headings) {
+            for (const auto& s : sizes) {
+                for (const int direction : {Ascending, Descending}) {
+                    if (s.rows > 100000 && direction == Descending && h.heading != SortHeading::Read) {
+                        continue; // the large table tests the threads and the gathering; once is enough
+                    }
+                    const QByteArray name = QByteArray(h.name) + ' ' + QByteArray::number(s.rows) +
+                                            " rows, " + QByteArray::number(s.media) + " media" +
+                                            (direction == Ascending ? "" : ", descending");
+                    QTest::newRow(name.constData())
+                        << int(h.heading) << direction << s.rows << s.authors << s.media;
+                }
+            }
+        }
+    }
+    void sameOrderAsThePlainSort()
+    {
+        QFETCH(int, heading);
+        QFETCH(int, direction);
+        QFETCH(int, rows);
+        QFETCH(int, authors);
+        QFETCH(int, media);
+        const std::vector<Book>& original = madeUpTableOnce(rows, authors, media);
+        std::vector<Book> sorted = original;
+        SortState state;
+        sortByHeading(sorted, state, SortHeading(heading), direction);
+        QCOMPARE(places(sorted), places(referenceSort(original, SortHeading(heading), direction)));
+        QVERIFY(state.LB2.empty());
+    }
+
+    // A row whose box has come out of step with its key: a regroup pass rebuilds the box from the key
+    // for the rows of the runs it reorders; the Title sort has no such pass.
+    void regroupedRowsTakeTheirBoxFromTheKey_data()
+    {
+        QTest::addColumn<int>("heading");
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("title") << int(SortHeading::Title) << false;
+        QTest::newRow("author") << int(SortHeading::Author) << true;
+        QTest::newRow("medium") << int(SortHeading::Medium) << true;
+        QTest::newRow("read") << int(SortHeading::Read) << true;
+    }
+    void regroupedRowsTakeTheirBoxFromTheKey()
+    {
+        QFETCH(int, heading);
+        QFETCH(bool, rebuilt);
+        std::vector<Book> rows = table({"b|X|m|1", "a|X|m|1", "c|X|m|0"});
+        rows[0].readKey = QStringLiteral("0"); // box set, key says unread
+        SortState state;
+        sortByHeading(rows, state, SortHeading(heading), Ascending);
+        const auto b = std::find_if(rows.begin(), rows.end(), [](const Book& r) { return r.title == "b"; });
+        QVERIFY(b != rows.end());
+        QCOMPARE(b->readKey, QStringLiteral("0"));
+        QCOMPARE(b->read, !rebuilt);
+        QVERIFY(state.LB2.empty());
     }
 
     void sortKeepsGistWithItsBook()
@@ -123,24 +417,18 @@ private slots:
         QCOMPARE(rows[1].gist, QStringLiteral("gist of b"));
     }
 
-    void runCopiesRebuildTheBoxFromTheKey()
+    void equalRowsKeepTheirOrder_data()
     {
-        std::vector<Book> rows = table({"a|X||1", "b|X||0"});
-        SortState state;
-        CopyRunToLB2(rows, state, 0, 1);
-        QCOMPARE(state.LB2.size(), size_t(2));
-        QCOMPARE(state.LB2[0][ScratchReadKey], QStringLiteral("1"));
-        std::swap(state.LB2[0], state.LB2[1]);
-        CopyLB2ToRun(rows, state, 0, 1);
-        QVERIFY(state.LB2.empty());
-        QCOMPARE(describe(rows), (QStringList{"b|X||0", "a|X||1"}));
+        QTest::addColumn<int>("direction");
+        QTest::newRow("ascending") << Ascending;
+        QTest::newRow("descending") << Descending;
     }
-
     void equalRowsKeepTheirOrder()
     {
+        QFETCH(int, direction);
         std::vector<Book> rows = table({"same|1", "SAME|2", "Same|3"});
         SortState state;
-        sortByHeading(rows, state, SortHeading::Title, Ascending);
+        sortByHeading(rows, state, SortHeading::Title, direction);
         QCOMPARE(describe(rows), (QStringList{"same|1||0", "SAME|2||0", "Same|3||0"}));
     }
 };

@@ -6,9 +6,12 @@
 The program must sit in lib/quirebook/bin with its Resources folder beside bin, bin/quirebook
 must be a relative link that still resolves after the tree is moved, and the desktop entry,
 icons and AppStream metadata must be where the desktop looks for them and pass their
-validators. Exits 77 when a validator is missing, so that ctest reports a skip.
+validators; the manual page and the package documents (copyright, changelog) must be installed
+compressed where Debian keeps them, and say the same version and licence as the metadata.
+Exits 77 when a validator is missing, so that ctest reports a skip.
 """
 
+import gzip
 import os
 import re
 import shutil
@@ -101,6 +104,53 @@ def check_tree(root):
     expect(launchable == os.path.basename(desktop),
            "metadata launches %r, but the desktop entry is %r" % (launchable, os.path.basename(desktop)))
     expect(component.find("releases/release[@version='1.0.0']") is not None, "metadata has no release 1.0.0")
+    expect(component.findtext("project_license") == "GPL-3.0-or-later",
+           "metadata licence is %r" % component.findtext("project_license"))
+    expect(component.findtext("metadata_license") == "CC0-1.0",
+           "metadata's own licence is %r" % component.findtext("metadata_license"))
+    check_documents(root)
+
+
+def gunzipped(path):
+    expect(os.path.isfile(path), "nothing at " + path)
+    with open(path, "rb") as f:
+        expect(f.read(2) == b"\x1f\x8b", path + " is not gzip-compressed")
+    with gzip.open(path, "rt", encoding="utf-8") as f:
+        return f.read()
+
+
+def check_documents(root):
+    manual = os.path.join(root, "share/man/man1/quirebook.1.gz")
+    page = gunzipped(manual)
+    expect(page.startswith('.TH QUIREBOOK 1 ') and '"Quirebook 1.0.0"' in page.splitlines()[0],
+           "the manual page does not open with its title line for version 1.0.0")
+    for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "ENVIRONMENT"):
+        expect(re.search(r"^\.SH %s$" % section, page, re.M), "the manual page has no %s section" % section)
+    if shutil.which("man"):
+        result = subprocess.run(["man", "--warnings", "-l", manual], capture_output=True, text=True,
+                                env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"))
+        expect(result.returncode == 0 and not result.stderr.strip(), "man -l: " + result.stderr.strip())
+        expect("quirebook - keep a catalogue of the books you own" in result.stdout,
+               "man -l does not show the page's name line")
+
+    docs = os.path.join(root, "share/doc/quirebook")
+    copyright_file = os.path.join(docs, "copyright")
+    expect(os.path.isfile(copyright_file), "no copyright file at " + copyright_file)
+    with open(copyright_file, encoding="utf-8") as f:
+        paragraphs = [p for p in f.read().split("\n\n") if p.strip()]
+    fields = [dict(re.findall(r"^([A-Za-z-]+):[ \t]*(.*)$", p, re.M)) for p in paragraphs]
+    expect(fields[0].get("Format") == "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+           "the copyright file is not in the machine-readable format")
+    expect(any(p.get("Files") == "*" and p.get("License") == "GPL-3+" for p in fields),
+           "the copyright file puts no licence on every file")
+    expect(any(set(p) == {"License"} and p["License"] == "GPL-3+" and "/usr/share/common-licenses/GPL-3" in text
+               for p, text in zip(fields, paragraphs)),
+           "the copyright file does not point to the licence text")
+    changelog = gunzipped(os.path.join(docs, "changelog.gz")).splitlines()
+    expect(re.match(r"^quirebook \(1\.0\.0\) \S+; urgency=\w+$", changelog[0]),
+           "the changelog opens with %r" % changelog[0])
+    expect(re.match(r"^ -- .+ <.+>  \w{3}, \d{1,2} \w{3} \d{4} \d\d:\d\d:\d\d [+-]\d{4}$", changelog[-1]),
+           "the changelog ends with %r" % changelog[-1])
 
 
 def install(build_dir, prefix, destdir):

@@ -2,14 +2,15 @@
 // context menu, the personal word list, and a machine without dictionaries.
 #include "spelling/SpellChecker.h"
 #include "state/ModuleState.h"
+#include "support/PrivateHome.h"
 #include "ui/windows/Help.h"
 #include "ui/windows/SpellHighlighter.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -99,6 +100,8 @@ void keepPicture(QWidget* widget, const QString& name)
 class TestHelpSpelling : public QObject
 {
     Q_OBJECT
+    PrivateHome m_home;
+
 private slots:
     void initTestCase();
     void init();
@@ -119,7 +122,6 @@ private:
 
 void TestHelpSpelling::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
     if (!QFile::exists(QStringLiteral("/usr/share/hunspell/en_US.dic"))) {
         QSKIP("the en_US Hunspell dictionary (hunspell-en-us) is not installed");
     }

@@ -97,6 +97,36 @@ inline std::unique_ptr<Window1> showMainWindow()
     return w;
 }
 
+// A fresh window for each test function: the fake platform, no quit, and the window's files removed
+// before and after.
+struct MainWindowFixture
+{
+    void start()
+    {
+        freshStart();
+        fake = std::make_unique<FakePlatform>();
+        Window1::setQuitRequest([] {});
+    }
+    void stop()
+    {
+        window.reset();
+        fake.reset();
+        freshStart();
+    }
+    // Writes books as the list file and opens the window on it; false when it could not be shown.
+    bool openWith(const QStringList& books)
+    {
+        if (!writeBytes(bookListPath(), listText(books))) {
+            return false;
+        }
+        window = showMainWindow();
+        return window != nullptr;
+    }
+
+    std::unique_ptr<FakePlatform> fake;
+    std::unique_ptr<Window1> window;
+};
+
 template <typename T>
 T* control(const Window1* w, const char* name)
 {

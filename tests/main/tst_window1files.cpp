@@ -669,7 +669,7 @@ void tst_Window1Files::exportThenImport()
     QVERIFY(m_window->_FileSaveAs_Action());
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QCOMPARE(m_fake->saveSuggestions, QStringList{QDir(documents).filePath("Library Data XXX.txt")});
-    QCOMPARE(m_fake->saveFilters, QStringList{"Text (*.txt)"});
+    QCOMPARE(m_fake->saveFilters, QStringList{"Text (*.txt);;CSV with a header row (*.csv)"});
     QCOMPARE(readBytes(exported), listText(table));
     QCOMPARE(readBytes(bookListPath()), list);
     QCOMPARE(control<QLineEdit>(m_window.get(), "NoBooks")->text(), QStringLiteral("3"));

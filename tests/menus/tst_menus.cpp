@@ -1,3 +1,4 @@
+#include "support/PrivateHome.h"
 #include "ui/main/Window1.h"
 #include "ui/menus/CommandNames.h"
 #include "ui/menus/CommandRouting.h"
@@ -182,6 +183,7 @@ const QStringList editMenuItems = {
 class TestMenus : public QObject
 {
     Q_OBJECT
+    PrivateHome m_home;
 
 private slots:
     void initTestCase();
@@ -215,7 +217,6 @@ private slots:
 
 void TestMenus::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
     QApplication::setQuitOnLastWindowClosed(false);
 }
 

@@ -64,6 +64,8 @@ private slots:
     void upgradePromptShowsPlainText();
     void longDescriptionScrollsOnScreen();
     void messageShowsPlainText();
+    void importQuestion_data();
+    void importQuestion();
     void dialogsStartAtHomeWithoutDocuments_data();
     void dialogsStartAtHomeWithoutDocuments();
 
@@ -153,6 +155,58 @@ void TestQtPlatform::messageShowsPlainText()
     QCOMPARE(format, Qt::PlainText);
 }
 
+void TestQtPlatform::importQuestion_data()
+{
+    QTest::addColumn<QString>("press"); // a button's caption, or a key
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("Add to Catalogue") << "Add to Catalogue" << int(Platform::ImportChoice::Add);
+    QTest::newRow("Replace Catalogue") << "Replace Catalogue" << int(Platform::ImportChoice::Replace);
+    QTest::newRow("Cancel") << "Cancel" << int(Platform::ImportChoice::Cancel);
+    QTest::newRow("Return takes the default") << "Return" << int(Platform::ImportChoice::Add);
+    QTest::newRow("Escape cancels") << "Escape" << int(Platform::ImportChoice::Cancel);
+}
+
+void TestQtPlatform::importQuestion()
+{
+    QFETCH(QString, press);
+    QFETCH(int, expected);
+
+    QtPlatform platform;
+    // A file name is the user's: markup in it is shown as it is.
+    const QString text = QStringLiteral("\"<b>books</b>.csv\" holds 2 books in a table with a header row.");
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    QStringList captions;
+    QString defaultCaption;
+    whenOpen<QMessageBox>(
+        [&](QMessageBox* box) {
+            format = box->textFormat();
+            shown = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+            for (const QAbstractButton* b : box->buttons()) {
+                captions << b->text().remove(u'&');
+            }
+            captions.sort();
+            defaultCaption = box->defaultButton() ? box->defaultButton()->text().remove(u'&') : QString();
+        },
+        [press](QMessageBox* box) {
+            if (press == u"Return" || press == u"Escape") {
+                QTest::keyClick(box, press == u"Return" ? Qt::Key_Return : Qt::Key_Escape);
+                return;
+            }
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text().remove(u'&') == press) {
+                    b->click();
+                }
+            }
+        });
+    QCOMPARE(int(platform.askImport(nullptr, text)), expected);
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(shown, text);
+    QCOMPARE(captions, (QStringList{"Add to Catalogue", "Cancel", "Replace Catalogue"}));
+    QCOMPARE(defaultCaption, QStringLiteral("Add to Catalogue"));
+}
+
 void TestQtPlatform::dialogsStartAtHomeWithoutDocuments_data()
 {
     QTest::addColumn<bool>("save");
@@ -181,7 +235,7 @@ void TestQtPlatform::dialogsStartAtHomeWithoutDocuments()
         [](QFileDialog* dialog) { dialog->reject(); });
     // As the main window asks: the Documents folder, and in it the suggested name when saving.
     const QString chosen = save ? platform.saveFileName(nullptr, QDir(documentsFolder()).filePath(name),
-                                                        QStringLiteral("Text (*.txt)"))
+                                                        QStringLiteral("Text (*.txt)"), nullptr)
                                 : platform.openFileName(nullptr, QStringLiteral("Select a Library data file"),
                                                         QStringLiteral("Select"), documentsFolder());
     QVERIFY(chosen.isEmpty());

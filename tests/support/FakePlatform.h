@@ -21,6 +21,8 @@ public:
     bool quitAnswer = true;
     QString openAnswer;
     QString saveAnswer;
+    QString saveFilterAnswer; // empty: the dialog's first filter
+    ImportChoice importAnswer = ImportChoice::Cancel;
     QString printToPdf; // empty: the print dialog is cancelled
     bool shift = false;
     QRect screen{0, 0, 1280, 1024};
@@ -32,6 +34,7 @@ public:
     QStringList confirmations;
     QList<UpgradePrompt> upgradePrompts;
     QStringList failedSaveMessages;
+    QStringList importQuestions;
     QStringList openPrompts, openCaptions, openFolders;
     QStringList saveSuggestions, saveFilters;
     int printDialogs = 0;
@@ -58,6 +61,11 @@ public:
         upgradePrompts << prompt;
         return upgradeAnswer;
     }
+    ImportChoice askImport(QWidget*, const QString& text) override
+    {
+        importQuestions << text;
+        return importAnswer;
+    }
     bool quitAfterFailedSave(QWidget*, const QString& text) override
     {
         failedSaveMessages << text;
@@ -71,10 +79,15 @@ public:
         openFolders << folder;
         return openAnswer;
     }
-    QString saveFileName(QWidget*, const QString& suggested, const QString& filter) override
+    QString saveFileName(QWidget*, const QString& suggested, const QString& filters,
+                         QString* selectedFilter) override
     {
         saveSuggestions << suggested;
-        saveFilters << filter;
+        saveFilters << filters;
+        if (selectedFilter) {
+            *selectedFilter =
+                saveFilterAnswer.isEmpty() ? filters.section(QStringLiteral(";;"), 0, 0) : saveFilterAnswer;
+        }
         return saveAnswer;
     }
     std::unique_ptr<QPrinter> printDialog(QWidget*) override

@@ -2,6 +2,7 @@
 #include "LocalHttpServer.h"
 #include "state/ModuleState.h"
 #include "support/FakePlatform.h"
+#include "support/PrivateHome.h"
 #include "ui/windows/SingleWindow.h"
 #include "ui/windows/selfTest.h"
 #include "ui/windows/updateWindow.h"
@@ -53,8 +54,9 @@ T* child(QWidget* w, const char* name)
 class TestUpdateWindow : public QObject
 {
     Q_OBJECT
+    PrivateHome m_home;
+
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -90,11 +92,6 @@ private:
     QString m_labelDuringMessage;
     bool m_progressVisibleDuringMessage = true;
 };
-
-void TestUpdateWindow::initTestCase()
-{
-    QStandardPaths::setTestModeEnabled(true);
-}
 
 void TestUpdateWindow::init()
 {

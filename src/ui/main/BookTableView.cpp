@@ -1,7 +1,10 @@
 #include "ui/main/BookTableView.h"
 
 #include "catalogue/BookModel.h"
+#include "ui/main/BookTableAccessible.h"
 #include "ui/main/TableLook.h"
+
+#include <QAccessible>
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -10,6 +13,8 @@
 
 BookTableView::BookTableView(QWidget* parent) : QTableView(parent)
 {
+    installMainWindowAccessibility();
+    setAccessibleName(QStringLiteral("Books"));
     horizontalHeader()->hide();
     verticalHeader()->hide();
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -42,17 +47,59 @@ void BookTableView::applyColumnWidths()
     const int width = viewport()->width();
     int cumulative = 0;
     int left = 0;
+    QList<bool> hidden;
     for (int column = 0; column < model()->columnCount(); ++column) {
         const int percent = column < m_percentages.size() ? m_percentages.at(column) : 0;
         cumulative += percent;
         // Rounding the running total keeps the columns' sum equal to the width.
         const int right = (width * cumulative + 50) / 100;
         setColumnHidden(column, percent == 0);
+        hidden.append(percent == 0);
         if (percent > 0) {
             setColumnWidth(column, std::max(0, right - left));
         }
         left = right;
     }
+    if (hidden != m_hidden) {
+        m_hidden = hidden;
+        // Assistive tools see only the shown columns, so the cells they know are renumbered.
+        if (QAccessible::isActive()) {
+            QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+}
+
+// The table's own events number cells over every column; these number them over the shown ones.
+void BookTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (QAccessible::isActive() && current.isValid()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(accessibleChildIndex(*this, current));
+        QAccessible::updateAccessibility(&event);
+    }
+    QAbstractItemView::currentChanged(current, previous);
+}
+
+void BookTableView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (QAccessible::isActive()) {
+        const auto announce = [this](const QItemSelection& change, QAccessible::Event type) {
+            if (change.isEmpty() || !model()) {
+                return;
+            }
+            // A whole row changes at once: its first shown cell stands for it.
+            const QList<int> columns = exposedColumns(*this);
+            const int row = change.constFirst().top();
+            QAccessibleEvent event(this, type);
+            event.setChild(
+                columns.isEmpty() ? -1 : accessibleChildIndex(*this, model()->index(row, columns.first())));
+            QAccessible::updateAccessibility(&event);
+        };
+        announce(selected, QAccessible::SelectionAdd);
+        announce(deselected, QAccessible::SelectionRemove);
+    }
+    QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 int BookTableView::scrollRow() const
@@ -139,6 +186,7 @@ void showCatalogue(BookTableView& view, BookModel& model, const SearchState* sea
 {
     model.setSearchState(search);
     model.setMatchBackground(matchedCellColour);
+    model.setMatchForeground(matchedCellTextColour);
     view.setModel(&model);
     // LB1_Open: columns 0, 1, 2 and 5 edit in place, 3 is the read box, 4 stays plain (the model's flags).
     view.setColumnPercentages(normalColumnPercentages);

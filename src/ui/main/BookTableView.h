@@ -34,6 +34,8 @@ signals:
     void cellReleased(int row);
 
 protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -42,6 +44,7 @@ private:
     void applyColumnWidths();
 
     QList<int> m_percentages;
+    QList<bool> m_hidden;
     int m_pressedRow = -1;
 };
 

@@ -16,6 +16,9 @@ public:
         setCursor(Qt::PointingHandCursor);
     }
 
+    // A press from the keyboard or an assistive tool: the same as a click.
+    void press() { emit released(); }
+
 signals:
     void released();
 

@@ -11,6 +11,8 @@ inline const QList<int> normalColumnPercentages{40, 40, 16, 4, 0, 0};
 inline const QList<int> gistColumnPercentages{40, 0, 0, 0, 0, 60};
 // Background of the Title and Author(s) cells that match the search.
 inline const QColor matchedCellColour(174, 255, 149);
+// Their text, which must stay readable on that green under any theme.
+inline const QColor matchedCellTextColour(0, 0, 0);
 
 inline void setLabelColour(QLabel* label, const QColor& colour)
 {

@@ -7,6 +7,7 @@
 #include "state/ModuleState.h"
 #include "ui/main/BookTableView.h"
 #include "ui/main/ClickArea.h"
+#include "ui/main/LightPalette.h"
 #include "ui/main/TableLook.h"
 #include "ui/menus/CommandNames.h"
 #include "ui/menus/MenuBars.h"
@@ -17,17 +18,30 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 std::function<void()>& quitRequest()
 {
     static std::function<void()> quit = [] { QCoreApplication::quit(); };
     return quit;
+}
+} // namespace
+
+namespace {
+// A label keeps its design width unless its caption would not fit in its font; then it grows to the right.
+int fittingWidth(const QLabel* label, int designWidth)
+{
+    const QMargins margins = label->contentsMargins();
+    const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text()) + margins.left() +
+                       margins.right() + 2 * label->margin();
+    return std::max(designWidth, needed);
 }
 } // namespace
 
@@ -47,6 +61,7 @@ Window1::Window1(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Quirebook"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setPalette(lightPalette());
     m_model = new BookModel(this);
     setMenuBar(buildMenuBar1(this));
     buildControls();
@@ -80,7 +95,7 @@ void Window1::buildControls()
         auto* l = new QLabel(text, m_content);
         l->setFont(boldFont(l));
         l->setAlignment(align | Qt::AlignVCenter);
-        place(l, name, left, top, width, height, bottom);
+        place(l, name, left, top, fittingWidth(l, width), height, bottom);
         return l;
     };
     auto field = [&](const char* name, const QString& accessible, int left, int top, int width, bool bottom) {
@@ -96,8 +111,11 @@ void Window1::buildControls()
         place(b, name, left, top, width, 20, true);
         return b;
     };
-    auto clickArea = [&](const char* name, int left, int width) {
+    auto clickArea = [&](const char* name, const QString& column, int left, int width) {
         auto* c = new ClickArea(m_content);
+        c->setAccessibleName(QStringLiteral("Sort by %1").arg(column));
+        c->setAccessibleDescription(QStringLiteral(
+            "Sorts the books by this column in ascending order; with Shift held, in descending order."));
         place(c, name, left, 6, width, 20, false);
         return c;
     };
@@ -107,11 +125,11 @@ void Window1::buildControls()
     showCatalogue(*m_lb1, *m_model, &moduleState().search);
 
     m_label1 = label("Label1", QStringLiteral("Title"), 135, 6, 30, 20, false, Qt::AlignHCenter);
-    m_titleC = clickArea("TitleC", 135, 35);
+    m_titleC = clickArea("TitleC", QStringLiteral("Title"), 135, 35);
     m_label2 = label("Label2", QStringLiteral("Author(s)"), 380, 6, 65, 20, false, Qt::AlignHCenter);
-    m_authorC = clickArea("AuthorC", 378, 65);
+    m_authorC = clickArea("AuthorC", QStringLiteral("Author(s)"), 378, 65);
     m_label3 = label("Label3", QStringLiteral("Medium"), 571, 6, 55, 20, false, Qt::AlignHCenter);
-    m_mediumC = clickArea("MediumC", 570, 55);
+    m_mediumC = clickArea("MediumC", QStringLiteral("Medium"), 570, 55);
     label("Label4", QStringLiteral("Title:"), 21, 371, 39, 20, true, Qt::AlignLeft);
     m_myTitle = field("MyTitle", QStringLiteral("Title"), 65, 369, 280, true);
     label("Label5", QStringLiteral("Author(s):"), 20, 400, 70, 20, true, Qt::AlignLeft);
@@ -130,7 +148,7 @@ void Window1::buildControls()
     label("Label8", QStringLiteral("# Books"), 266, 435, 79, 20, true, Qt::AlignHCenter);
     m_makeScreenshot = button("MakeScreenshot", QStringLiteral("Screenshot"), 570, 426, 110);
     m_label9 = label("Label9", QStringLiteral("\u2714"), 660, 6, 10, 20, false, Qt::AlignHCenter);
-    m_readC = clickArea("ReadC", 655, 20);
+    m_readC = clickArea("ReadC", QStringLiteral("Read"), 655, 20);
     QLabel* label10 = label("Label10", QStringLiteral("Click on Column Titles to Sort."), 400, 458, 280, 20,
                             true, Qt::AlignHCenter);
     setLabelColour(label10, QColor(255, 0, 0));
@@ -159,7 +177,8 @@ void Window1::buildControls()
     connect(m_deleteRow, &QPushButton::clicked, this, &Window1::DeleteRow_Action);
     connect(m_myFind, &QPushButton::clicked, this, &Window1::MyFind_Action);
     connect(m_makeScreenshot, &QPushButton::clicked, this, &Window1::MakeScreenshot_Action);
-    connect(m_myGist, &QCheckBox::clicked, this, &Window1::MyGist_Action);
+    // Every change of the box, also an assistive tool's toggle, which changes it without a click.
+    connect(m_myGist, &QCheckBox::toggled, this, &Window1::MyGist_Action);
     connect(m_titleC, &ClickArea::released, this, [this] { headingClicked(SortHeading::Title); });
     connect(m_authorC, &ClickArea::released, this, [this] { headingClicked(SortHeading::Author); });
     connect(m_mediumC, &ClickArea::released, this, [this] { headingClicked(SortHeading::Medium); });
@@ -285,7 +304,8 @@ void Window1::LayoutHeadings()
 {
     const double w = m_lb1->width();
     const double r = w / 660.0;
-    auto setHeading = [](QWidget* label, QWidget* area, int left, int width) {
+    auto setHeading = [](QLabel* label, QWidget* area, int left, int designWidth) {
+        const int width = fittingWidth(label, designWidth);
         label->setGeometry(left, label->y(), width, label->height());
         if (area) {
             area->setGeometry(left, area->y(), width, area->height());

@@ -6,8 +6,11 @@
 #include <QMainWindow>
 #include <functional>
 #include <optional>
+#include <vector>
 
+struct Book;
 struct BookListRead;
+struct ExportRead;
 class BookModel;
 class BookTableView;
 class ClickArea;
@@ -86,6 +89,11 @@ private:
     void reportUnreadableList(const BookListRead& read);
     QString saveFailureText(const QString& reason) const;
     void replaceCatalogue(const QString& path);
+    void reportUnimportable(const QString& name, bool notText);
+    // Asks whether the books of another program's export are added or replace the catalogue.
+    void takeExport(const QString& path, ExportRead exported);
+    // Replaces the catalogue with books, as an import of the file called name does.
+    void takeBooksInPlace(const QString& name, std::vector<Book> books);
 
     CommandTable m_commands;
     BookModel* m_model = nullptr;

@@ -1,18 +1,15 @@
-// The main window's book list file, import and export, and the commands that open other windows.
+// The main window's book list file, its import and its export.
 #include "ui/main/Window1.h"
 
 #include "catalogue/BookListFile.h"
 #include "catalogue/BookModel.h"
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/RowRelease.h"
+#include "interchange/CsvWriter.h"
+#include "interchange/ExportFile.h"
 #include "platform/Platform.h"
-#include "print/PrintBookList.h"
-#include "screenshot/MakeScreenshot.h"
 #include "state/ModuleState.h"
 #include "ui/main/BookTableView.h"
-#include "ui/windows/AboutBox.h"
-#include "ui/windows/HelpPrint.h"
-#include "ui/windows/selfTest.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -104,8 +101,42 @@ bool Window1::_FileOpen_Action()
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         return true;
     }
-    replaceCatalogue(path);
+    ExportRead exported = readExportFile(path);
+    if (exported.status == ExportRead::NotExport) {
+        replaceCatalogue(path);
+    } else {
+        takeExport(path, std::move(exported));
+    }
     return true;
+}
+
+void Window1::takeExport(const QString& path, ExportRead exported)
+{
+    const QString name = QDir::toNativeSeparators(path);
+    if (exported.status != ExportRead::Ok) {
+        reportUnimportable(name, exported.status == ExportRead::NotText);
+        return;
+    }
+    const size_t count = exported.books.size();
+    if (count == 0) {
+        platform().message(this,
+                           tr("\"%1\" has a header row but no books. The catalogue is unchanged.").arg(name));
+        return;
+    }
+    const QString books = count == 1 ? tr("1 book") : tr("%1 books").arg(count);
+    const Platform::ImportChoice choice = platform().askImport(
+        this, tr("\"%1\" holds %2 in a table with a header row. Add them after the books of the "
+                 "catalogue, or replace the catalogue with them?")
+                  .arg(name, books));
+    if (choice == Platform::ImportChoice::Cancel) {
+        return;
+    }
+    if (choice == Platform::ImportChoice::Replace) {
+        takeBooksInPlace(name, std::move(exported.books));
+        return;
+    }
+    m_model->appendBooks(std::move(exported.books));
+    SaveList();
 }
 
 void Window1::replaceCatalogue(const QString& path)
@@ -113,16 +144,23 @@ void Window1::replaceCatalogue(const QString& path)
     // The import replaces the catalogue and saves it at once, so a file that is not a list is refused.
     BookListRead read = readBookListFile(path, true);
     const QString name = QDir::toNativeSeparators(path);
-    if (read.status == BookListRead::NotText) {
-        platform().message(this, tr("\"%1\" is not a book list: it holds data that is not text. "
-                                    "The catalogue is unchanged.")
-                                     .arg(name));
-        return;
-    }
     if (read.status != BookListRead::Ok) {
-        platform().message(this, tr("\"%1\" could not be read. The catalogue is unchanged.").arg(name));
+        reportUnimportable(name, read.status == BookListRead::NotText);
         return;
     }
+    takeBooksInPlace(name, std::move(read.books));
+}
+
+void Window1::reportUnimportable(const QString& name, bool notText)
+{
+    platform().message(this, notText ? tr("\"%1\" is not a book list: it holds data that is not text. "
+                                          "The catalogue is unchanged.")
+                                           .arg(name)
+                                     : tr("\"%1\" could not be read. The catalogue is unchanged.").arg(name));
+}
+
+void Window1::takeBooksInPlace(const QString& name, std::vector<Book> books)
+{
     // The catalogue about to be replaced is kept beside the list file, one generation.
     QString reason;
     if (!catalogueFile().keepPreviousList(m_model->books(), &reason)) {
@@ -133,56 +171,28 @@ void Window1::replaceCatalogue(const QString& path)
         return;
     }
     m_model->clear();
-    m_model->setBooks(std::move(read.books));
+    m_model->setBooks(std::move(books));
     SaveList();
 }
 
 bool Window1::_FileSaveAs_Action()
 {
     const QString suggested = QDir(documentsFolder()).filePath(QStringLiteral("Library Data XXX.txt"));
-    const QString path = platform().saveFileName(this, suggested, moduleState().TextFileType.dialogFilter());
+    const QString csvFilter = tr("CSV with a header row (*.csv)");
+    QString chosenFilter;
+    const QString path = platform().saveFileName(
+        this, suggested, moduleState().TextFileType.dialogFilter() + QStringLiteral(";;") + csvFilter,
+        &chosenFilter);
     if (path.isEmpty()) {
         return true;
     }
+    const bool csv = chosenFilter == csvFilter || path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
     QString reason;
-    if (!writeBookListFile(path, m_model->books(), &reason)) {
+    const bool written = csv ? writeCsvFile(path, m_model->books(), &reason)
+                             : writeBookListFile(path, m_model->books(), &reason);
+    if (!written) {
         platform().message(this, tr("The books could not be exported to \"%1\" (%2).")
                                      .arg(QDir::toNativeSeparators(path), reason));
     }
     return true;
-}
-
-bool Window1::_FilePrintSelectedBooks_Action()
-{
-    PrintBookList(this, QStringLiteral("Selected Library Data"), *m_model, m_lb1->selectionModel());
-    return true;
-}
-
-bool Window1::_FilePrintHelp_Action()
-{
-    PrintHelpText();
-    return true;
-}
-
-bool Window1::_HelpShowHelp_Action()
-{
-    showHelpWindow();
-    return true;
-}
-
-bool Window1::_HelpAboutBox_Action()
-{
-    showAboutBox(contentGeometry().topLeft());
-    return true;
-}
-
-bool Window1::_CheckforUpdateCheckNow_Action()
-{
-    showSelfTest();
-    return true;
-}
-
-void Window1::MakeScreenshot_Action()
-{
-    MakeScreenshot(m_content, m_lb1);
 }

@@ -15,9 +15,10 @@ constexpr int mostSuggestions = 5;
 }
 
 SpellContextMenu::SpellContextMenu(QTextEdit* textArea, SpellChecker& checker, SpellHighlighter& highlighter)
-    : QObject(textArea), m_textArea(textArea), m_checker(checker), m_highlighter(highlighter)
+    : QObject(textArea), m_textArea(textArea), m_viewport(textArea->viewport()), m_checker(checker),
+      m_highlighter(highlighter)
 {
-    m_textArea->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 QMenu* SpellContextMenu::buildMenu(const QPoint& position)
@@ -59,7 +60,7 @@ QMenu* SpellContextMenu::buildMenu(const QPoint& position)
 
 bool SpellContextMenu::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_textArea->viewport() && event->type() == QEvent::ContextMenu) {
+    if (watched == m_viewport && event->type() == QEvent::ContextMenu) {
         auto* e = static_cast<QContextMenuEvent*>(event);
         QMenu* menu = buildMenu(e->pos());
         menu->setAttribute(Qt::WA_DeleteOnClose);

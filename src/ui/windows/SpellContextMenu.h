@@ -24,6 +24,9 @@ protected:
 
 private:
     QTextEdit* m_textArea;
+    // Held apart: events reach the filter while the text area is being destroyed, when it can no longer be
+    // asked.
+    QObject* m_viewport;
     SpellChecker& m_checker;
     SpellHighlighter& m_highlighter;
 };

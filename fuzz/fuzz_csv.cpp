@@ -1,0 +1,95 @@
+// Any bytes as another program's export: the CSV reader and the mapping to books never fail; records
+// written out again with the writer's quoting read back as the same fields, for every delimiter; books
+// hold no TAB or line break and keep their read keys in step; the books written as CSV and read back are
+// the same books.
+
+#include "interchange/CsvReader.h"
+#include "interchange/CsvWriter.h"
+#include "interchange/ExportFile.h"
+
+#include "FuzzText.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using Records = std::vector<std::vector<QString>>;
+
+Records readRecords(QStringView text, QChar delimiter)
+{
+    Records out;
+    CsvReader reader(text, delimiter);
+    std::vector<QStringView> fields;
+    while (reader.next(fields)) {
+        std::vector<QString> record;
+        for (const QStringView f : fields) {
+            record.push_back(f.toString());
+        }
+        out.push_back(std::move(record));
+    }
+    return out;
+}
+
+QString writeRecords(const Records& records, QChar delimiter)
+{
+    QString out;
+    for (const std::vector<QString>& record : records) {
+        for (size_t i = 0; i < record.size(); ++i) {
+            if (i > 0) {
+                out.append(delimiter);
+            }
+            appendCsvField(out, record[i]);
+        }
+        out.append(u"\r\n");
+    }
+    return out;
+}
+
+bool oneLine(const QString& text)
+{
+    return !text.contains(u'\t') && !text.contains(u'\n') && !text.contains(u'\r');
+}
+
+[[noreturn]] void fail(const char* what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString text = decodeExportText(bytes);
+    for (const QChar delimiter : {u',', u';', u'\t'}) {
+        const Records records = readRecords(text, delimiter);
+        if (readRecords(writeRecords(records, delimiter), delimiter) != records) {
+            fail("records written out read back differently");
+        }
+    }
+
+    ExportRead read = readExportBytes(bytes);
+    if (read.status != ExportRead::Ok && !read.books.empty()) {
+        fail("books from a file that was not read");
+    }
+    for (Book& b : read.books) {
+        if (b.readKey != (b.read ? u"1" : u"0")) {
+            fail("read key out of step with the read flag");
+        }
+        if (!oneLine(b.title) || !oneLine(b.authors) || !oneLine(b.medium) || !oneLine(b.gist)) {
+            fail("a cell holds a TAB or a line break");
+        }
+        b.title = savable(b.title);
+        b.authors = savable(b.authors);
+        b.medium = savable(b.medium);
+        b.gist = savable(b.gist);
+    }
+    const ExportRead again = readExportBytes(formatCsvCatalogue(read.books));
+    if (again.status != ExportRead::Ok || again.books != read.books) {
+        fail("the books written as CSV read back differently");
+    }
+    return 0;
+}

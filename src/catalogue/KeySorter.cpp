@@ -1,0 +1,281 @@
+#include "catalogue/KeySorter.h"
+
+#include "catalogue/TwoThreads.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+// Texts a column of few distinct texts (media, read keys) may have; beyond it the column is sorted
+// by its keys.
+constexpr size_t fewTexts = 32;
+constexpr size_t radixDigitBits = 11;
+constexpr size_t radixBuckets = size_t(1) << radixDigitBits;
+// The top digit of a key: its 11 highest bits.
+constexpr int topDigitShift = 64 - static_cast<int>(radixDigitBits);
+// How far ahead the keys of rows taken out of order are asked for.
+constexpr size_t keysAhead = 16;
+
+bool before(int comparison, int direction)
+{
+    return direction >= 0 ? comparison < 0 : comparison > 0;
+}
+
+std::uint64_t directed(std::uint64_t chunk, int direction)
+{
+    return direction >= 0 ? chunk : ~chunk;
+}
+} // namespace
+
+void KeySorter::sort(std::uint32_t* rows, size_t count, const SortColumn& column, int direction,
+                     std::uint8_t* runStarts)
+{
+    if (count < 2) {
+        return;
+    }
+    if (count >= 64 && sortFewTexts(rows, count, column, direction, runStarts)) {
+        return;
+    }
+    m_entries.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + keysAhead < count) {
+            __builtin_prefetch(&column.key(rows[i + keysAhead]));
+        }
+        const SortKey& key = column.key(rows[i]);
+        m_entries[i] = Entry{directed(key.chunks[0], direction), directed(key.chunks[1], direction), rows[i],
+                             key.length};
+    }
+    m_spare.resize(count);
+    Buckets ends;
+    if (m_twoThreads && count >= rowsForTwoThreads && dealByDigit(0, count, topDigitShift, ends)) {
+        // Dealt by their first digit, the entries split into two halves that hold different digits,
+        // so nothing equal spans the two, and each is sorted on a thread of its own.
+        const size_t half = *std::lower_bound(ends.begin(), ends.end(), count / 2);
+        onTwoThreads(count, half, [&](size_t first, size_t end) {
+            sortEachDigit(first, end, ends, topDigitShift - static_cast<int>(radixDigitBits));
+            settleRuns(first, end, 2, column, direction, runStarts);
+        });
+        if (half < count) {
+            runStarts[half] = 1;
+        }
+    } else {
+        sortByTwoChunks(0, count, topDigitShift);
+        settleRuns(0, count, 2, column, direction, runStarts);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        rows[i] = m_entries[i].row;
+    }
+}
+
+// Each distinct text is ordered once and the rows are dealt out to their text's place in one pass,
+// in row order. False, with nothing changed, when the column has more than a few distinct texts.
+bool KeySorter::sortFewTexts(std::uint32_t* rows, size_t count, const SortColumn& column, int direction,
+                             std::uint8_t* runStarts)
+{
+    m_distinct.clear();
+    m_rowText.resize(count);
+    size_t last = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const SortText text = column.text(rows[i]);
+        const std::uint64_t prefix = column.key(rows[i]).chunks[0];
+        size_t found = m_distinct.size();
+        // Rows of one text tend to share it; the text of the row before is tried first.
+        for (size_t k = 0; k < m_distinct.size(); ++k) {
+            const size_t at = (last + k) % m_distinct.size();
+            const Distinct& d = m_distinct[at];
+            if (d.text.sameAs(text) || (d.prefix == prefix && compareFolded(d.text, text) == 0)) {
+                found = at;
+                break;
+            }
+        }
+        if (found == m_distinct.size()) {
+            if (m_distinct.size() == fewTexts) {
+                return false;
+            }
+            m_distinct.push_back(Distinct{text, prefix, 0, 0});
+        }
+        ++m_distinct[found].count;
+        m_rowText[i] = static_cast<std::uint8_t>(found);
+        last = found;
+    }
+    std::array<std::uint8_t, fewTexts> ranked{};
+    for (size_t k = 0; k < m_distinct.size(); ++k) {
+        ranked[k] = static_cast<std::uint8_t>(k);
+    }
+    std::sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(m_distinct.size()),
+              [&](std::uint8_t a, std::uint8_t b) {
+                  return before(compareFolded(m_distinct[a].text, m_distinct[b].text), direction);
+              });
+    size_t next = 0;
+    for (size_t k = 0; k < m_distinct.size(); ++k) {
+        Distinct& d = m_distinct[ranked[k]];
+        d.start = next;
+        next += d.count;
+    }
+    m_dealt.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        m_dealt[m_distinct[m_rowText[i]].start++] = rows[i];
+    }
+    std::copy(m_dealt.begin(), m_dealt.end(), rows);
+    std::fill(runStarts + 1, runStarts + count, std::uint8_t(0));
+    for (const Distinct& d : m_distinct) {
+        const size_t start = d.start - d.count; // each start has moved past its text's rows
+        if (start > 0) {
+            runStarts[start] = 1;
+        }
+    }
+    return true;
+}
+
+namespace {
+size_t digitOf(std::uint64_t key, int shift)
+{
+    return static_cast<size_t>(key >> shift) & (radixBuckets - 1);
+}
+bool sameChunks(const KeySorterEntry& a, const KeySorterEntry& b)
+{
+    return a.key == b.key && a.next == b.next;
+}
+// A type of its own, not a function pointer, so that the sorts inline it.
+struct ByTwoChunks
+{
+    bool operator()(const KeySorterEntry& a, const KeySorterEntry& b) const
+    {
+        if (a.key != b.key) {
+            return a.key < b.key;
+        }
+        return a.next != b.next ? a.next < b.next : a.row < b.row;
+    }
+};
+} // namespace
+
+// Deals entries [first, end) out by the key's digit at shift, keeping their order within a digit;
+// ends[d] becomes where the entries of digit d end. False, with nothing moved, when one digit holds
+// them all.
+bool KeySorter::dealByDigit(size_t first, size_t end, int shift, Buckets& ends)
+{
+    static_assert(std::tuple_size_v<Buckets> == radixBuckets);
+    ends.fill(0);
+    for (size_t i = first; i < end; ++i) {
+        ++ends[digitOf(m_entries[i].key, shift)];
+    }
+    if (ends[digitOf(m_entries[first].key, shift)] == end - first) {
+        return false;
+    }
+    size_t next = first;
+    for (size_t& bucket : ends) {
+        const size_t n = bucket;
+        bucket = next;
+        next += n;
+    }
+    for (size_t i = first; i < end; ++i) {
+        const KeySorterEntry& e = m_entries[i];
+        m_spare[ends[digitOf(e.key, shift)]++] = e;
+    }
+    std::copy(m_spare.begin() + static_cast<std::ptrdiff_t>(first),
+              m_spare.begin() + static_cast<std::ptrdiff_t>(end),
+              m_entries.begin() + static_cast<std::ptrdiff_t>(first));
+    return true;
+}
+
+// Sorts each digit's entries within [first, end), which begins and ends where digits do.
+void KeySorter::sortEachDigit(size_t first, size_t end, const Buckets& ends, int shift)
+{
+    size_t from = first;
+    for (const size_t to : ends) {
+        if (to <= from) {
+            continue;
+        }
+        if (to > end) {
+            break;
+        }
+        if (to - from > 1) {
+            sortByTwoChunks(from, to, shift);
+        }
+        from = to;
+    }
+}
+
+// Orders entries [first, end) by key and next chunk, then by row: by the key's digits from the top,
+// shift being the lowest bit of the digit to deal by, and by comparison once a stretch is small.
+void KeySorter::sortByTwoChunks(size_t first, size_t end, int shift)
+{
+    const size_t count = end - first;
+    if (count <= 256 || shift < 0) {
+        const auto begin = m_entries.begin() + static_cast<std::ptrdiff_t>(first);
+        std::sort(begin, begin + static_cast<std::ptrdiff_t>(count), ByTwoChunks{});
+        return;
+    }
+    Buckets ends;
+    const int lower = shift - static_cast<int>(radixDigitBits);
+    if (dealByDigit(first, end, shift, ends)) {
+        sortEachDigit(first, end, ends, lower);
+    } else {
+        sortByTwoChunks(first, end, lower);
+    }
+}
+
+// Marks where the keys of entries [first, end) change and settles each stretch of equal keys.
+void KeySorter::settleRuns(size_t first, size_t end, size_t chunk, const SortColumn& column, int direction,
+                           std::uint8_t* runStarts)
+{
+    for (size_t k = first + 1; k < end; ++k) {
+        runStarts[k] = sameChunks(m_entries[k], m_entries[k - 1]) ? 0 : 1;
+    }
+    size_t from = first;
+    while (from < end) {
+        size_t to = from + 1;
+        while (to < end && sameChunks(m_entries[to], m_entries[from])) {
+            ++to;
+        }
+        if (to - from > 1) {
+            settle(from, to, chunk, column, direction, runStarts);
+        }
+        from = to;
+    }
+}
+
+// Entries [first, end) agree on their texts' chunks before `chunk`: they are ordered by that chunk,
+// and so on; where the chunks run out, texts of one short length are equal and the others are put
+// in the order of their whole texts. Equal texts stay in row order.
+void KeySorter::settle(size_t first, size_t end, size_t chunk, const SortColumn& column, int direction,
+                       std::uint8_t* runStarts)
+{
+    const auto begin = m_entries.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto stop = m_entries.begin() + static_cast<std::ptrdiff_t>(end);
+    bool ended = true;
+    bool oneLength = true;
+    const std::uint32_t length = m_entries[first].length;
+    for (size_t k = first; k < end; ++k) {
+        ended = ended && m_entries[k].length <= chunk * 8;
+        oneLength = oneLength && m_entries[k].length == length;
+    }
+    if (ended && oneLength) {
+        return; // the same bytes, all of them read
+    }
+    if (!ended && chunk < SortKey::chunkCount) {
+        for (size_t k = first; k < end; ++k) {
+            Entry& e = m_entries[k];
+            e.key = directed(column.key(e.row).chunks[chunk], direction);
+        }
+        std::sort(begin, stop, [](const Entry& a, const Entry& b) {
+            return a.key != b.key ? a.key < b.key : a.row < b.row;
+        });
+        settleRuns(first, end, chunk + 1, column, direction, runStarts);
+        return;
+    }
+    const SortText text = column.text(m_entries[first].row);
+    const bool shared =
+        std::all_of(begin, stop, [&](const Entry& e) { return column.text(e.row).sameAs(text); });
+    if (shared) {
+        return;
+    }
+    std::sort(begin, stop, [&](const Entry& a, const Entry& b) {
+        const int c = compareFolded(column.text(a.row), column.text(b.row));
+        return c != 0 ? before(c, direction) : a.row < b.row;
+    });
+    for (size_t k = first + 1; k < end; ++k) {
+        runStarts[k] =
+            compareFolded(column.text(m_entries[k - 1].row), column.text(m_entries[k].row)) != 0 ? 1 : 0;
+    }
+}

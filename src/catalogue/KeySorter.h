@@ -1,0 +1,59 @@
+#pragma once
+
+#include "catalogue/SortKeys.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct KeySorterEntry
+{
+    std::uint64_t key;  // one 8-byte chunk of the sort key, in the sort's direction
+    std::uint64_t next; // the chunk after it
+    std::uint32_t row;
+    std::uint32_t length;
+};
+
+// Sorts a stretch of row numbers on one column's texts, in one direction; rows whose texts are equal
+// keep the order of their row numbers, as a stable sort of rows standing in that order leaves them.
+class KeySorter
+{
+public:
+    // A sorter that may take a second thread for a large stretch, or one that keeps to its own.
+    explicit KeySorter(bool twoThreads = true) : m_twoThreads(twoThreads) {}
+
+    // rows[0, count) are reordered; runStarts[i] becomes 1 where the text of rows[i] differs from
+    // that of rows[i - 1], else 0 (runStarts[0] is left alone).
+    void sort(std::uint32_t* rows, size_t count, const SortColumn& column, int direction,
+              std::uint8_t* runStarts);
+
+private:
+    struct Distinct
+    {
+        SortText text;
+        std::uint64_t prefix;
+        size_t count;
+        size_t start;
+    };
+
+    bool sortFewTexts(std::uint32_t* rows, size_t count, const SortColumn& column, int direction,
+                      std::uint8_t* runStarts);
+    using Entry = KeySorterEntry;
+
+    using Buckets = std::array<size_t, 2048>; // one for each 11-bit digit
+
+    bool dealByDigit(size_t first, size_t end, int shift, Buckets& ends);
+    void sortEachDigit(size_t first, size_t end, const Buckets& ends, int shift);
+    void sortByTwoChunks(size_t first, size_t end, int shift);
+    void settleRuns(size_t first, size_t end, size_t chunk, const SortColumn& column, int direction,
+                    std::uint8_t* runStarts);
+    void settle(size_t first, size_t end, size_t chunk, const SortColumn& column, int direction,
+                std::uint8_t* runStarts);
+
+    bool m_twoThreads;
+    std::vector<Entry> m_entries;
+    std::vector<Entry> m_spare;
+    std::vector<Distinct> m_distinct;
+    std::vector<std::uint8_t> m_rowText;
+    std::vector<std::uint32_t> m_dealt;
+};

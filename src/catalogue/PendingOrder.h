@@ -1,0 +1,31 @@
+#pragma once
+
+#include "catalogue/Book.h"
+#include "catalogue/SortKeys.h"
+
+#include <cstdint>
+#include <vector>
+
+// The order that a heading sort builds before any row moves: position i of the table is to hold row
+// order()[i]. It also knows the runs, the stretches of rows equal in every key sorted so far.
+class PendingOrder
+{
+public:
+    explicit PendingOrder(size_t rows);
+
+    // The single-column sort of the whole table, which forms the runs of its key.
+    void sortOn(const SortColumn& key, int direction);
+    // The regroup pass: every run of two or more rows is ordered by the tie column, and the runs are
+    // narrowed to the rows that agree on it as well.
+    void SortWithinRuns(const SortColumn& tie, int direction);
+    // Moves every row once to its place: gathered into `placed` when it has as many rows (made ready
+    // beforehand, so that its fresh memory is not waited for here), which then takes the place of
+    // `rows`; else in place along the cycles of the order. A row that a regroup pass reordered has
+    // its box set from its read key, as the scratch table's way back does.
+    void applyTo(std::vector<Book>& rows, std::vector<Book>& placed);
+
+private:
+    std::vector<std::uint32_t> m_order;
+    std::vector<std::uint8_t> m_runStarts;
+    std::vector<std::uint8_t> m_regrouped;
+};

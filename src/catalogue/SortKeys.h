@@ -1,0 +1,57 @@
+#pragma once
+
+#include "catalogue/Book.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// A cell's text as the sorts read it. Sort keys compare letters without regard to case: each code
+// point is case-folded on its own, and the folded texts are ordered by UTF-16 code unit, a shorter
+// text before a longer one that begins with it.
+struct SortText
+{
+    const char16_t* data;
+    qsizetype size;
+
+    bool sameAs(SortText other) const { return data == other.data && size == other.size; }
+};
+
+SortText sortText(const QString& text);
+
+// Negative, zero or positive as a is before, equal to or after b.
+int compareFolded(SortText a, SortText b);
+
+// The folded text's first 24 bytes in UTF-8 form (a unit below 0x80 one byte, below 0x800 two,
+// others three, so that the bytes' order is the units' order) as three integers, padded with zero
+// bytes past the end, and how many bytes the whole text has, up to `longer` for more than 24. Of two
+// texts, the first chunk that differs orders them; texts alike in all three and of one length of at
+// most 24 bytes are equal; otherwise only the whole texts tell.
+struct SortKey
+{
+    static constexpr std::uint32_t chunkCount = 3;
+    static constexpr std::uint32_t longer = chunkCount * 8 + 1;
+    std::uint64_t chunks[chunkCount];
+    std::uint32_t length;
+};
+SortKey sortKey(SortText text);
+
+// One column's sort keys by row, read once before a sort in row order, which is about the order in
+// which the texts lie in memory, so that the sort itself reads a dense array.
+class SortColumn
+{
+public:
+    // Room for every row's key; none is read yet.
+    SortColumn(const std::vector<Book>& rows, int column);
+
+    // Reads the keys of rows [first, end).
+    void read(size_t first, size_t end);
+
+    const SortKey& key(size_t row) const { return m_keys[row]; }
+    SortText text(size_t row) const;
+
+private:
+    const std::vector<Book>* m_rows;
+    int m_column;
+    std::unique_ptr<SortKey[]> m_keys; // left unwritten until read, so that two threads can fill it
+};

@@ -1,0 +1,429 @@
+// Other programs' exports read as books, the CSV reader under them, and the CSV that Save As writes.
+#include "interchange/CsvReader.h"
+#include "interchange/CsvWriter.h"
+#include "interchange/ExportFile.h"
+#include "interchange/ExportHeader.h"
+#include "interchange/ExportMapping.h"
+#include "support/TestBooks.h"
+#include "support/TestFiles.h"
+
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using Records = QList<QStringList>;
+
+Records records(const QString& text, QChar delimiter)
+{
+    Records out;
+    CsvReader reader(text, delimiter);
+    std::vector<QStringView> fields;
+    while (reader.next(fields)) {
+        QStringList record;
+        for (const QStringView f : fields) {
+            record << f.toString();
+        }
+        out << record;
+    }
+    return out;
+}
+
+// Books as "title|authors|medium|read|gist".
+QStringList rows(const std::vector<Book>& books)
+{
+    QStringList out;
+    for (const Book& b : books) {
+        out << QStringList{b.title, b.authors, b.medium, b.read ? "1" : "0", b.gist}.join(u'|');
+        if (b.readKey != (b.read ? u"1" : u"0")) {
+            out << QStringLiteral("(read key out of step)");
+        }
+    }
+    return out;
+}
+
+QByteArray utf16(const QString& text, bool littleEndian, bool mark)
+{
+    QStringEncoder encoder(littleEndian ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+    QByteArray bytes = encoder(text);
+    if (mark) {
+        bytes.prepend(littleEndian ? "\xFF\xFE" : "\xFE\xFF");
+    }
+    return bytes;
+}
+
+const QString goodreadsHeader = QStringLiteral(
+    "Book Id,Title,Author,Author l-f,Additional Authors,ISBN,ISBN13,My Rating,Average Rating,Publisher,"
+    "Binding,Number of Pages,Year Published,Original Publication Year,Date Read,Date Added,Bookshelves,"
+    "Bookshelves with positions,Exclusive Shelf,My Review,Spoiler,Private Notes,Read Count,Owned Copies\n");
+
+const QString libraryThingHeader =
+    QStringLiteral("Book Id\tTitle\tSort Character\tPrimary Author\tPrimary Author Role\tSecondary Author\t"
+                   "Review\tRating\tComments\tSummary\tMedia\tCollections\tISBN\n");
+
+} // namespace
+
+class InterchangeTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void csvRecords_data();
+    void csvRecords();
+    void csvFieldQuoting_data();
+    void csvFieldQuoting();
+    void headerRecognition_data();
+    void headerRecognition();
+    void exportsAsBooks_data();
+    void exportsAsBooks();
+    void encodings_data();
+    void encodings();
+    void notExportsOrNotText_data();
+    void notExportsOrNotText();
+    void readCellWords_data();
+    void readCellWords();
+    void csvRoundTrip();
+    void csvFileFromStart();
+};
+
+void InterchangeTest::csvRecords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QChar>("delimiter");
+    QTest::addColumn<Records>("expected");
+
+    QTest::newRow("plain fields, LF") << "a,b,c\nd,e,f\n"
+                                      << QChar(u',') << Records{{"a", "b", "c"}, {"d", "e", "f"}};
+    QTest::newRow("CRLF and CR") << "a,b\r\nc,d\re,f" << QChar(u',')
+                                 << Records{{"a", "b"}, {"c", "d"}, {"e", "f"}};
+    QTest::newRow("no last line end") << "a,b" << QChar(u',') << Records{{"a", "b"}};
+    QTest::newRow("empty fields") << ",,\n,x,\n" << QChar(u',') << Records{{"", "", ""}, {"", "x", ""}};
+    QTest::newRow("delimiter ends the text") << "a," << QChar(u',') << Records{{"a", ""}};
+    QTest::newRow("empty line") << "a\n\nb\n" << QChar(u',') << Records{{"a"}, {""}, {"b"}};
+    QTest::newRow("quoted delimiter") << "\"a,b\",c\n" << QChar(u',') << Records{{"a,b", "c"}};
+    QTest::newRow("doubled quotes") << "\"say \"\"hi\"\"\",x\n"
+                                    << QChar(u',') << Records{{"say \"hi\"", "x"}};
+    QTest::newRow("only a doubled quote") << "\"\"\"\"\n" << QChar(u',') << Records{{"\""}};
+    QTest::newRow("empty quoted field") << "\"\",b\n" << QChar(u',') << Records{{"", "b"}};
+    QTest::newRow("line breaks inside quotes")
+        << "\"one\ntwo\r\nthree\",x\r\ny,z\r\n"
+        << QChar(u',') << Records{{"one\ntwo\r\nthree", "x"}, {"y", "z"}};
+    QTest::newRow("quote inside an unquoted field") << "=\"0141439580\",x\n"
+                                                    << QChar(u',') << Records{{"=\"0141439580\"", "x"}};
+    QTest::newRow("quoted spreadsheet formula") << "\"=\"\"0141439580\"\"\",x\n"
+                                                << QChar(u',') << Records{{"=\"0141439580\"", "x"}};
+    QTest::newRow("text after the closing quote") << "\"ab\"cd,e\n" << QChar(u',') << Records{{"abcd", "e"}};
+    QTest::newRow("quote never closed") << "x,\"abc\ndef,g" << QChar(u',') << Records{{"x", "abc\ndef,g"}};
+    QTest::newRow("doubled quote, never closed") << "\"a\"\"b" << QChar(u',') << Records{{"a\"b"}};
+    QTest::newRow("semicolons") << "a;\"b;c\";d,e\n" << QChar(u';') << Records{{"a", "b;c", "d,e"}};
+    QTest::newRow("TABs") << "a\t\"b\tc\"\td,e\n" << QChar(u'\t') << Records{{"a", "b\tc", "d,e"}};
+    QTest::newRow("nothing") << "" << QChar(u',') << Records{};
+}
+
+void InterchangeTest::csvRecords()
+{
+    QFETCH(QString, text);
+    QFETCH(QChar, delimiter);
+    QFETCH(Records, expected);
+    QCOMPARE(records(text, delimiter), expected);
+}
+
+void InterchangeTest::csvFieldQuoting_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain") << "Emma"
+                           << "Emma";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("comma") << "Austen, Jane"
+                           << "\"Austen, Jane\"";
+    QTest::newRow("quotes") << "A \"classic\""
+                            << "\"A \"\"classic\"\"\"";
+    QTest::newRow("semicolon") << "a;b"
+                               << "\"a;b\"";
+    QTest::newRow("TAB") << "a\tb"
+                         << "\"a\tb\"";
+    QTest::newRow("line break") << "a\nb"
+                                << "\"a\nb\"";
+    QTest::newRow("blank at the start") << " a"
+                                        << "\" a\"";
+    QTest::newRow("blank at the end") << "a "
+                                      << "\"a \"";
+    QTest::newRow("formula kept as text") << "=1+1"
+                                          << "=1+1";
+}
+
+void InterchangeTest::csvFieldQuoting()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, expected);
+    QString out;
+    appendCsvField(out, field);
+    QCOMPARE(out, expected);
+    // Read back, the field is what it was.
+    QCOMPARE(records(out + QStringLiteral("\r\n"), u','), Records{{field}});
+}
+
+void InterchangeTest::headerRecognition_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("recognised");
+    QTest::addColumn<QChar>("delimiter");
+    QTest::addColumn<bool>("own");
+
+    QTest::newRow("Goodreads") << goodreadsHeader << true << QChar(u',') << false;
+    QTest::newRow("LibraryThing TSV") << libraryThingHeader << true << QChar(u'\t') << false;
+    QTest::newRow("semicolons") << "Title;Author;Read\n" << true << QChar(u';') << false;
+    QTest::newRow("letter case and blanks") << "  TITLE  ,\tAuthor(S) , my   review\r\n"
+                                            << true << QChar(u',') << false;
+    QTest::newRow("quoted names") << "\"Title\",\"Author\"\n" << true << QChar(u',') << false;
+    QTest::newRow("title alone") << "Title\nEmma\n" << true << QChar(u',') << false;
+    QTest::newRow("comma inside TAB-separated names") << "Title\tAuthor, first\tRead\n"
+                                                      << true << QChar(u'\t') << false;
+    QTest::newRow("Quirebook's own") << "Title,Author(s),Medium,Read,Gist\r\n" << true << QChar(u',') << true;
+    QTest::newRow("own names in another case") << "title,author(s),medium,read,gist\r\n"
+                                               << true << QChar(u',') << false;
+    QTest::newRow("no title column") << "Author,Medium,Read\n" << false << QChar() << false;
+    QTest::newRow("a title word that is not the name") << "Book Title,Author\n" << false << QChar() << false;
+    QTest::newRow("list file line") << "Emma\tAusten, Jane\tPaperback\t1\tMatchmaking\n"
+                                    << false << QChar() << false;
+    QTest::newRow("list book called Title") << "Title\tAuthor\tMedium\t0\tGist\n"
+                                            << false << QChar() << false;
+    QTest::newRow("empty") << "" << false << QChar() << false;
+    QTest::newRow("empty first line") << "\nTitle,Author\n" << false << QChar() << false;
+}
+
+void InterchangeTest::headerRecognition()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, recognised);
+    QFETCH(QChar, delimiter);
+    QFETCH(bool, own);
+    const std::optional<ExportLayout> layout = recogniseExportHeader(text);
+    QCOMPARE(layout.has_value(), recognised);
+    if (layout) {
+        QCOMPARE(layout->delimiter, delimiter);
+        QCOMPARE(layout->ownExport, own);
+    }
+}
+
+void InterchangeTest::exportsAsBooks_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("Goodreads")
+        << (goodreadsHeader +
+            "1,Emma,Jane Austen,\"Austen, Jane\",,\"=\"\"0141439580\"\"\",\"=\"\"9780141439587\"\"\",4,3.9,"
+            "Penguin,Paperback,474,2003,1815,2020/05/01,2020/04/01,,,read,\"Matchmaking, and its cost.\",,,"
+            "1,0\n"
+            "2,Good Omens,Terry Pratchett,\"Pratchett, Terry\",Neil "
+            "Gaiman,=\"0060853980\",=\"9780060853983\","
+            "0,4.2,,Hardcover,,,,,2021/01/01,to-read,to-read (#1),to-read,,,\"Lent to \"\"Sam\"\"\",0,0\n"
+            "3,Dune,Frank Herbert,\"Herbert, Frank\",,,,5,4.3,Ace,Mass Market Paperback,,,,,2022/02/02,"
+            "currently-reading,,currently-reading,\"Spice.\r\nWorms.\",,Private\tnote,0,1\n"
+            "4,Kim,Rudyard Kipling,\"Kipling, Rudyard\",,,,3,3.7,,,,,,2019/03/03,2019/01/01,favorites,,"
+            "favorites,,,,1,0\n")
+               .toUtf8()
+        << QStringList{"Emma|Jane Austen|Paperback|1|Matchmaking, and its cost.",
+                       "Good Omens|Terry Pratchett, Neil Gaiman|Hardcover|0|Lent to \"Sam\"",
+                       "Dune|Frank Herbert|Mass Market Paperback|0|Spice.  Worms. Private note",
+                       "Kim|Rudyard Kipling||1|"};
+    QTest::newRow("Goodreads, header only") << goodreadsHeader.toUtf8() << QStringList();
+    QTest::newRow("LibraryThing TSV, UTF-16")
+        << utf16(libraryThingHeader +
+                     "101\tThe Hobbit\t\tTolkien, J. R. R.\tAuthor\t\tLovely.\t5\t\tA journey.\tPaperback "
+                     "Book\t"
+                     "Your library, Read\t0261102214\n"
+                     "102\tΟδύσσεια\t\tΌμηρος\tAuthor\tFagles, Robert\t\t\tGift\t\tHardcover\tTo read\t\n"
+                     "103\tBeloved\t\tMorrison, Toni\t\t\t\t\t\t\tEbook\tRead but unowned\t\n"
+                     "104\tUlysses\t\tJoyce, James\t\t\t\t\t\t\t\tCurrently reading, Wishlist\t\n",
+                 true, true)
+        << QStringList{"The Hobbit|Tolkien, J. R. R.|Paperback Book|1|Lovely. A journey.",
+                       "Οδύσσεια|Όμηρος, Fagles, Robert|Hardcover|0|Gift", "Beloved|Morrison, Toni|Ebook|1|",
+                       "Ulysses|Joyce, James||0|"};
+    QTest::newRow("LibraryThing CSV")
+        << QByteArray(
+               "\xEF\xBB\xBF"
+               "Book Id,Title,Primary Author,Secondary Author,Media,Collections,Review,Comments,Summary\r\n"
+               "7,Middlemarch,\"Eliot, George\",,Paperback,\"Your library, Read\",,Long.,\"A town, "
+               "1830\"\r\n")
+        << QStringList{"Middlemarch|Eliot, George|Paperback|1|Long. A town, 1830"};
+    QTest::newRow("Tellico CSV")
+        << QByteArray(
+               "\"Title\",\"Subtitle\",\"Author\",\"Binding\",\"Publisher\",\"Read\",\"Comments\"\n"
+               "\"Good Omens\",\"\",\"Terry Pratchett; Neil Gaiman\",\"Paperback\",\"Gollancz\",\"true\","
+               "\"Funny\"\n"
+               "\"Emma\",\"\",\"Jane Austen\",\"Hardback\",\"\",\"\",\"A \"\"classic\"\"\"\n")
+        << QStringList{"Good Omens|Terry Pratchett, Neil Gaiman|Paperback|1|Funny",
+                       "Emma|Jane Austen|Hardback|0|A \"classic\""};
+    QTest::newRow("spreadsheet TSV, unknown extra column")
+        << QByteArray("Title\tAuthor\tFormat\tRead\tNotes\tShelf Location\n"
+                      "Emma\tJane Austen\tPaperback\tTRUE\tFun\tA3\n"
+                      "Dune\tFrank Herbert\tE-book\tFALSE\t\tB1\n"
+                      "Kim\tRudyard Kipling\t\t\xE2\x9C\x93\t\t\n"
+                      "Ulysses\tJames Joyce\t\tx\t\t\n"
+                      "Beloved\tToni Morrison\t\tno\t\t\n")
+        << QStringList{"Emma|Jane Austen|Paperback|1|Fun", "Dune|Frank Herbert|E-book|0|",
+                       "Kim|Rudyard Kipling||1|", "Ulysses|James Joyce||1|", "Beloved|Toni Morrison||0|"};
+    QTest::newRow("semicolons, names in any case")
+        << QByteArray("title ; AUTHORS ; Medium;read;Description\r\n"
+                      "Ulysses;\"Joyce, James\";Paperback;Yes;\"Dublin; one day\"\r\n")
+        << QStringList{"Ulysses|Joyce, James|Paperback|1|Dublin; one day"};
+    QTest::newRow("missing columns, short and long records")
+        << QByteArray("Title,Writer\nEmma,Jane Austen\nDune\nKim,Rudyard Kipling,extra,cells\n")
+        << QStringList{"Emma|Jane Austen||0|", "Dune|||0|", "Kim|Rudyard Kipling||0|"};
+    QTest::newRow("blank records skipped, a book without title kept")
+        << QByteArray("Title,Author\n\n , \n,Anonymous\n") << QStringList{"|Anonymous||0|"};
+    QTest::newRow("several gists and blanks around cells")
+        << QByteArray("Title,Review,Notes,Summary\n  Emma  , Good. ,,\"Short\nand sweet\"\n")
+        << QStringList{"Emma|||0|Good. Short and sweet"};
+    QTest::newRow("Quirebook's own, cells kept exactly")
+        << QByteArray("\xEF\xBB\xBFTitle,Author(s),Medium,Read,Gist\r\n"
+                      "\" Emma \",\"Austen, Jane; and friend\",,1,\r\n,,,0,\r\n")
+        << QStringList{" Emma |Austen, Jane; and friend||1|", "|||0|"};
+}
+
+void InterchangeTest::exportsAsBooks()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, expected);
+    const ExportRead read = readExportBytes(bytes);
+    QCOMPARE(read.status, ExportRead::Ok);
+    QCOMPARE(rows(read.books), expected);
+
+    // The file reader finds the same.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("export.csv"));
+    QVERIFY(writeBytes(path, bytes));
+    const ExportRead fromFile = readExportFile(path);
+    QCOMPARE(fromFile.status, ExportRead::Ok);
+    QCOMPARE(rows(fromFile.books), expected);
+}
+
+void InterchangeTest::encodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString text = QStringLiteral("Title,Author\nΟδύσσεια,Όμηρος\nCafé 😀,Zoë\n");
+    const QStringList books{"Οδύσσεια|Όμηρος||0|", "Café 😀|Zoë||0|"};
+    QTest::newRow("UTF-8") << text.toUtf8() << books;
+    QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << books;
+    QTest::newRow("UTF-16LE with mark") << utf16(text, true, true) << books;
+    QTest::newRow("UTF-16BE with mark") << utf16(text, false, true) << books;
+    QTest::newRow("UTF-16LE without mark") << utf16(text, true, false) << books;
+    QTest::newRow("UTF-16BE without mark") << utf16(text, false, false) << books;
+    QTest::newRow("Windows-1252 line among UTF-8")
+        << QByteArray("Title,Author\n\x93"
+                      "Caf\xE9\x94,Zo\xEB\nNa\xC3\xAFve,Kim\n")
+        << QStringList{"\u201CCafé\u201D|Zoë||0|", "Naïve|Kim||0|"};
+}
+
+void InterchangeTest::encodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, expected);
+    const ExportRead read = readExportBytes(bytes);
+    QCOMPARE(read.status, ExportRead::Ok);
+    QCOMPARE(rows(read.books), expected);
+}
+
+void InterchangeTest::notExportsOrNotText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("list file") << QByteArray("Emma\tAusten, Jane\tPaperback\t1\t\n")
+                               << int(ExportRead::NotExport);
+    QTest::newRow("list file, UTF-16")
+        << utf16("Title\tX\tY\t0\t\n", true, true) << int(ExportRead::NotExport);
+    QTest::newRow("empty") << QByteArray() << int(ExportRead::NotExport);
+    QTest::newRow("picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << int(ExportRead::NotExport);
+    QTest::newRow("NUL after a header")
+        << QByteArray("Title,Author\nEm\0ma,Jane\n", 24) << int(ExportRead::NotText);
+    QTest::newRow("NUL in UTF-16") << utf16(QStringLiteral("Title\nEm") + QChar(0) + "ma\n", true, true)
+                                   << int(ExportRead::NotText);
+}
+
+void InterchangeTest::notExportsOrNotText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, status);
+    const ExportRead read = readExportBytes(bytes);
+    QCOMPARE(int(read.status), status);
+    QCOMPARE(read.books.size(), size_t(0));
+}
+
+void InterchangeTest::readCellWords_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<bool>("read");
+    for (const char* yes : {"true", "TRUE", "Yes", "y", "X", "1", " 1 ", "\u2713", "\u2714", "\u2611"}) {
+        QTest::newRow(yes) << QString::fromUtf8(yes) << true;
+    }
+    for (const char* no : {"false", "No", "n", "0", "", "\u2717", "maybe", "11", "read"}) {
+        QTest::newRow(*no ? no : "(empty)") << QString::fromUtf8(no) << false;
+    }
+}
+
+void InterchangeTest::readCellWords()
+{
+    QFETCH(QString, cell);
+    QFETCH(bool, read);
+    QCOMPARE(readCellSaysRead(cell), read);
+}
+
+void InterchangeTest::csvRoundTrip()
+{
+    const std::vector<Book> books{
+        makeBook("Emma", "Austen, Jane", "Paperback", true, "Matchmaking; \"Highbury\""),
+        makeBook(" Dune ", "Herbert, Frank", "E-book", false, ""),
+        makeBook("", "", "", false, ""),
+        makeBook("=SUM(A1)", "Anon; Other", "", true, "Cafe, 😀 Οδύσσεια"),
+        makeBook("Title", "Author(s)", "Medium", false, "Gist"),
+    };
+    const QByteArray bytes = formatCsvCatalogue(books);
+    QVERIFY(
+        bytes.startsWith("\xEF\xBB\xBFTitle,Author(s),Medium,Read,Gist\r\nEmma,\"Austen, Jane\",Paperback,1,"
+                         "\"Matchmaking; \"\"Highbury\"\"\"\r\n"));
+    const ExportRead read = readExportBytes(bytes);
+    QCOMPARE(read.status, ExportRead::Ok);
+    QCOMPARE(rows(read.books), rows(books));
+    QVERIFY(read.books == books);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("books.csv"));
+    QString error;
+    QVERIFY2(writeCsvFile(path, books, &error), qPrintable(error));
+    QCOMPARE(readBytes(path), bytes);
+    QVERIFY(readExportFile(path).books == books);
+
+    // An empty catalogue is a header row alone.
+    QCOMPARE(formatCsvCatalogue({}), QByteArray("\xEF\xBB\xBFTitle,Author(s),Medium,Read,Gist\r\n"));
+    QVERIFY(!writeCsvFile(dir.filePath(QStringLiteral("no folder/books.csv")), books, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void InterchangeTest::csvFileFromStart()
+{
+    // A header is found from the file's beginning; books beyond the first block are all read.
+    QByteArray bytes = "Title,Author\n";
+    QStringList expected;
+    for (int i = 0; bytes.size() < 3 * (1 << 16); ++i) {
+        bytes += QStringLiteral("Book %1,\"Author, %1\"\n").arg(i).toUtf8();
+        expected << QStringLiteral("Book %1|Author, %1||0|").arg(i);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.csv"));
+    QVERIFY(writeBytes(path, bytes));
+    const ExportRead read = readExportFile(path);
+    QCOMPARE(read.status, ExportRead::Ok);
+    QCOMPARE(rows(read.books), expected);
+}
+
+QTEST_GUILESS_MAIN(InterchangeTest)
+#include "tst_interchange.moc"
