@@ -24,11 +24,11 @@ struct BookListRead
 // Reads a list file. With requireText a file that is not text is refused and yields no books.
 BookListRead readBookListFile(const QString& path, bool requireText);
 
-// How a read is cut up: blocks of the file, whose lines are read on up to `threads` threads (0: as many as
-// bulk work uses). Any shape reads the same books; the default suits every file.
+// How a read is cut up: blocks of the file, whose lines are read on up to `threads` threads. Any shape reads
+// the same books; the defaults (0: chosen for the file and the machine) suit every file.
 struct ListReadShape
 {
-    size_t blockSize = 1 << 20;
+    size_t blockSize = 0;
     unsigned threads = 0;
 };
 BookListRead readBookListFile(const QString& path, bool requireText, const ListReadShape& shape);

@@ -59,7 +59,10 @@ size_t afterLastLineEnd(std::string_view bytes)
 // reading fails; a file with NUL bytes under requireText is NotText.
 bool readUtf8Blocks(QFile& file, bool requireText, const ListReadShape& shape, BookListRead& result)
 {
-    const size_t blockSize = std::max<size_t>(shape.blockSize, 1);
+    // Smaller blocks keep less in flight for a small file; a large one wants fewer tasks.
+    const size_t blockSize = shape.blockSize != 0               ? shape.blockSize
+                             : file.size() < (qint64(64) << 20) ? size_t(256) << 10
+                                                                : size_t(1) << 20;
     const unsigned threads = shape.threads != 0 ? shape.threads : bulkWorkThreads();
     // Made before the tasks, so that it outlives every one of them.
     SharedTextPool authors;
