@@ -71,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1) {
         return 0;
     }
-    // The file reader's blocks are a mebibyte; the rest of the input starts data[0] % 64 + 1 bytes
-    // before the end of the first.
+    // The file reader's blocks are 256 KiB for a file this small and a mebibyte for a large one, so a
+    // mebibyte is a block's end either way; the rest of the input starts data[0] % 64 + 1 bytes before it.
     constexpr qsizetype block = 1 << 20;
     const qsizetype before = 1 + data[0] % 64;
     QByteArray filler(block - before - 1, 'x');
