@@ -1,12 +1,20 @@
 #include "catalogue/Book.h"
 
+namespace {
+// A NUL would make the list file read as binary at the next start.
+bool hasNoFormInTheFile(QChar c)
+{
+    return c == u'\t' || c == u'\r' || c == u'\n' || c == QChar(0);
+}
+} // namespace
+
 QString cellText(const QString& text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n) {
         const QChar c = text.at(i);
-        if (c == u'\t' || c == u'\r' || c == u'\n') {
+        if (hasNoFormInTheFile(c)) {
             break;
         }
         ++i;
@@ -17,7 +25,7 @@ QString cellText(const QString& text)
     QString result = text;
     for (; i < n; ++i) {
         QChar& c = result[i];
-        if (c == u'\t' || c == u'\r' || c == u'\n') {
+        if (hasNoFormInTheFile(c)) {
             c = u' ';
         }
     }

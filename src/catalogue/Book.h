@@ -50,5 +50,5 @@ enum BookColumn
     BookColumnCount = 6
 };
 
-// A TAB or a line break has no form in the file: each becomes one blank when text is stored in a cell.
+// A TAB, a line break or a NUL has no form in the file: each becomes one blank when text is stored in a cell.
 QString cellText(const QString& text);

@@ -68,12 +68,15 @@ private slots:
         QCOMPARE(model.book(0).readKey, QStringLiteral("0"));
     }
 
-    void editedTextLosesTabsAndLineBreaks()
+    void editedTextLosesWhatTheFileCannotHold()
     {
         BookModel model;
         model.setBooks({makeBook("t", "a")});
         model.setData(model.index(0, GistColumn), "line one\nline\ttwo");
         QCOMPARE(model.book(0).gist, QStringLiteral("line one line two"));
+        // A pasted NUL would make the saved list read as binary at the next start.
+        model.setData(model.index(0, TitleColumn), QString::fromUtf16(u"pasted\0title", 12));
+        QCOMPARE(model.book(0).title, QStringLiteral("pasted title"));
     }
 
     void highlightsOnlyMatchingTitleAndAuthorCells_data()

@@ -148,10 +148,11 @@ private slots:
         QCOMPARE(out, QString::fromUtf8("end\uFFFD\t\t\t0\t\uFFFDstart\n").toUtf8());
     }
 
-    void cellTextReplacesTabsAndLineBreaks()
+    void cellTextReplacesWhatTheFileCannotHold()
     {
         QCOMPARE(cellText(QStringLiteral("a\tb\rc\nd")), QStringLiteral("a b c d"));
         QCOMPARE(cellText(QStringLiteral("plain")), QStringLiteral("plain"));
+        QCOMPARE(cellText(QString::fromUtf16(u"a\0b\0", 4)), QStringLiteral("a b "));
     }
 };
 
