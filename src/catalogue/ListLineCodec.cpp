@@ -1,6 +1,7 @@
 #include "catalogue/ListLineCodec.h"
 
 #include "catalogue/TextDecoding.h"
+#include "text/LineEnds.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -168,17 +169,11 @@ std::vector<Book> parseBookList(QStringView text)
     const QChar* data = text.data();
     qsizetype start = 0;
     while (start < n) {
-        qsizetype end = start;
-        while (end < n && data[end] != u'\n' && data[end] != u'\r') {
-            ++end;
+        const LineEnd end = lineEndFrom(data, size_t(start), size_t(n));
+        if (qsizetype(end.at) > start) {
+            books.push_back(readBookLine(text.mid(start, qsizetype(end.at) - start)));
         }
-        if (end > start) {
-            books.push_back(readBookLine(text.mid(start, end - start)));
-        }
-        if (end < n && data[end] == u'\r' && end + 1 < n && data[end + 1] == u'\n') {
-            ++end;
-        }
-        start = end + 1;
+        start = qsizetype(end.next);
     }
     return books;
 }

@@ -1,6 +1,7 @@
 #include "catalogue/ListTextReader.h"
 
 #include "catalogue/TextDecoding.h"
+#include "text/LineEnds.h"
 
 #include <QStringDecoder>
 #include <algorithm>
@@ -208,20 +209,11 @@ std::vector<Book> readListLines(std::string_view text, SharedTextPool& authors)
     LineReader reader(authors);
     size_t p = 0;
     while (p < n) {
-        size_t lineEnd = n;
-        if (const void* lf = std::memchr(data + p, '\n', n - p)) {
-            lineEnd = static_cast<size_t>(static_cast<const char*>(lf) - data);
+        const LineEnd end = lineEndFrom(data, p, n);
+        if (end.at > p) {
+            reader.read(text.substr(p, end.at - p), books.emplace_back());
         }
-        if (const void* cr = std::memchr(data + p, '\r', lineEnd - p)) {
-            lineEnd = static_cast<size_t>(static_cast<const char*>(cr) - data);
-        }
-        if (lineEnd > p) {
-            reader.read(text.substr(p, lineEnd - p), books.emplace_back());
-        }
-        if (lineEnd + 1 < n && data[lineEnd] == '\r' && data[lineEnd + 1] == '\n') {
-            ++lineEnd;
-        }
-        p = lineEnd + 1;
+        p = end.next;
     }
     return books;
 }

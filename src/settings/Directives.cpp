@@ -1,5 +1,7 @@
 #include "settings/Directives.h"
 
+#include "text/LineEnds.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -31,17 +33,11 @@ void readDirectiveLines(const QString& text, QList<directiveClass>& directives)
     const qsizetype n = text.size();
     qsizetype start = 0;
     for (int lines = 0; start < n && lines < maximumBlockLines; ++lines) {
-        qsizetype end = start;
-        while (end < n && text.at(end) != u'\n' && text.at(end) != u'\r') {
-            ++end;
-        }
-        if (!readDirectiveLine(QStringView(text).mid(start, end - start), directives)) {
+        const LineEnd end = lineEndFrom(text.constData(), size_t(start), size_t(n));
+        if (!readDirectiveLine(QStringView(text).mid(start, qsizetype(end.at) - start), directives)) {
             return;
         }
-        if (end + 1 < n && text.at(end) == u'\r' && text.at(end + 1) == u'\n') {
-            ++end;
-        }
-        start = end + 1;
+        start = qsizetype(end.next);
     }
 }
 
@@ -61,10 +57,9 @@ bool ReadDirectives(const QString& path, QList<directiveClass>& directives)
     int lines = 0;
     bool atEnd = false;
     while (lines < maximumBlockLines) {
-        qsizetype end = std::max(start, scanned);
-        while (end < buffer.size() && buffer.at(end) != '\n' && buffer.at(end) != '\r') {
-            ++end;
-        }
+        const LineEnd lineEnd =
+            lineEndFrom(buffer.constData(), size_t(std::max(start, scanned)), size_t(buffer.size()));
+        const qsizetype end = qsizetype(lineEnd.at);
         // A CR last in the buffer may be the first half of CR LF.
         if ((end == buffer.size() || (buffer.at(end) == '\r' && end + 1 == buffer.size())) && !atEnd) {
             buffer.remove(0, start);
@@ -82,10 +77,7 @@ bool ReadDirectives(const QString& path, QList<directiveClass>& directives)
         if (!readDirectiveLine(QString::fromUtf8(buffer.constData() + start, end - start), directives)) {
             break;
         }
-        if (end + 1 < buffer.size() && buffer.at(end) == '\r' && buffer.at(end + 1) == '\n') {
-            ++end;
-        }
-        start = end + 1;
+        start = qsizetype(lineEnd.next);
         if (start > buffer.size()) {
             break;
         }
