@@ -4,6 +4,7 @@
 #include "FakePlatform.h"
 #include "app/App.h"
 #include "state/ModuleState.h"
+#include "support/PrivateHome.h"
 #include "ui/main/Window1.h"
 #include "ui/windows/SingleWindow.h"
 
@@ -96,12 +97,10 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
+    PrivateHome home;
     if (!home.isValid()) {
         return 2;
     }
-    qputenv("HOME", QFile::encodeName(home.path()));
-    QStandardPaths::setTestModeEnabled(true);
     resetModuleState();
     FakePlatform fake;
     App app(argc, argv);

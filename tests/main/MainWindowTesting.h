@@ -6,6 +6,7 @@
 #include "FakePlatform.h"
 #include "catalogue/BookModel.h"
 #include "state/ModuleState.h"
+#include "support/PrivateHome.h"
 #include "support/TestFiles.h"
 #include "ui/main/BookTableView.h"
 #include "ui/main/Window1.h"
@@ -26,12 +27,10 @@
 #define QB_MAIN_WINDOW_TEST_MAIN(TestObject)                                                                 \
     int main(int argc, char** argv)                                                                          \
     {                                                                                                        \
-        QTemporaryDir home;                                                                                  \
+        PrivateHome home;                                                                                    \
         if (!home.isValid()) {                                                                               \
             return 2;                                                                                        \
         }                                                                                                    \
-        qputenv("HOME", QFile::encodeName(home.path()));                                                     \
-        QStandardPaths::setTestModeEnabled(true);                                                            \
         QApplication app(argc, argv);                                                                        \
         TestObject tc;                                                                                       \
         return QTest::qExec(&tc, argc, argv);                                                                \

@@ -7,6 +7,7 @@
 #include "catalogue/BookListFile.h"
 #include "catalogue/BookModel.h"
 #include "state/ModuleState.h"
+#include "support/PrivateHome.h"
 #include "support/TestFiles.h"
 #include "ui/main/BookTableView.h"
 #include "ui/main/Window1.h"
@@ -102,12 +103,10 @@ void tst_TerminationWindow::closesAndSaves()
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
+    PrivateHome home;
     if (!home.isValid()) {
         return 2;
     }
-    qputenv("HOME", QFile::encodeName(home.path()));
-    QStandardPaths::setTestModeEnabled(true);
     App app(argc, argv);
     tst_TerminationWindow tc;
     // The test library's own crash handler would take SIGTERM for itself.
