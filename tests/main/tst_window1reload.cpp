@@ -14,18 +14,8 @@ class tst_Window1Reload : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        freshStart();
-        m_fake = std::make_unique<FakePlatform>();
-        Window1::setQuitRequest([] {});
-    }
-    void cleanup()
-    {
-        m_window.reset();
-        m_fake.reset();
-        freshStart();
-    }
+    void init() { m_f.start(); }
+    void cleanup() { m_f.stop(); }
 
     void rebuiltTableIsTheFile_data()
     {
@@ -42,9 +32,9 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QString, oddity);
         QVERIFY(writeBytes(bookListPath(), listText(manyBooks(40))));
-        m_window = showMainWindow();
-        QVERIFY(m_window);
-        Window1* w = m_window.get();
+        m_f.window = showMainWindow();
+        QVERIFY(m_f.window);
+        Window1* w = m_f.window.get();
         BookModel& model = w->model();
         // Cells that the file cannot hold as they are, put there as an edit or the read box's click can.
         if (oddity == "read key") {
@@ -60,7 +50,7 @@ private slots:
             control<QLineEdit>(w, "SearchString")->setText(QStringLiteral("Book 03"));
             w->MyFind_Action();
         } else if (command == "remove") {
-            m_fake->confirmAnswer = true;
+            m_f.fake->confirmAnswer = true;
             w->DeleteRow_Action();
         } else {
             auto* gist = control<QCheckBox>(w, "MyGist");
@@ -69,7 +59,7 @@ private slots:
             gist->setChecked(false);
             w->MyGist_Action();
         }
-        QCOMPARE(m_fake->messages, QStringList());
+        QCOMPARE(m_f.fake->messages, QStringList());
         const BookListRead onDisk = readBookListFile(bookListPath(), false);
         QCOMPARE(onDisk.status, BookListRead::Ok);
         QCOMPARE(int(onDisk.books.size()), command == "remove" ? 39 : 40);
@@ -100,9 +90,9 @@ private slots:
     {
         QFETCH(QString, change);
         QVERIFY(writeBytes(bookListPath(), listText(manyBooks(10))));
-        m_window = showMainWindow();
-        QVERIFY(m_window);
-        Window1* w = m_window.get();
+        m_f.window = showMainWindow();
+        QVERIFY(m_f.window);
+        Window1* w = m_f.window.get();
         QVERIFY(w->SaveList());
         QStringList expected = rows(w->model());
         if (change == "file") {
@@ -120,8 +110,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<FakePlatform> m_fake;
-    std::unique_ptr<Window1> m_window;
+    MainWindowFixture m_f;
 };
 
 QB_MAIN_WINDOW_TEST_MAIN(tst_Window1Reload)
