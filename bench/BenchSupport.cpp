@@ -101,7 +101,7 @@ QString Catalogues::path(unsigned long long n)
     return file;
 }
 
-const std::vector<Book>& Catalogues::books(unsigned long long n)
+const BookTable& Catalogues::books(unsigned long long n)
 {
     auto found = m_books.find(n);
     if (found == m_books.end()) {

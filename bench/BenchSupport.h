@@ -37,13 +37,13 @@ class Catalogues
 public:
     QString path(unsigned long long n);
     // The books of path(n) in file order.
-    const std::vector<Book>& books(unsigned long long n);
+    const BookTable& books(unsigned long long n);
     QString scratchPath(const QString& name) const;
 
 private:
     QTemporaryDir m_dir;
     std::map<unsigned long long, QString> m_paths;
-    std::map<unsigned long long, std::vector<Book>> m_books;
+    std::map<unsigned long long, BookTable> m_books;
 };
 Catalogues& catalogues();
 

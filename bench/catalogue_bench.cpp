@@ -106,7 +106,7 @@ void SaveListFlush(benchmark::State& state)
 {
     const auto n = static_cast<unsigned long long>(state.range(0));
     const QString path = catalogues().scratchPath(QStringLiteral("save-flush.txt"));
-    const QByteArray bytes = formatBookList(catalogues().books(n));
+    const QByteArray bytes = formatBookList(catalogues().books(n).toBooks());
     for (auto _ : state) {
         state.PauseTiming();
         QFile file(path);
@@ -125,7 +125,7 @@ void SaveListFlush(benchmark::State& state)
 void Sort(benchmark::State& state, SortHeading heading, int direction)
 {
     const auto n = static_cast<unsigned long long>(state.range(0));
-    const std::vector<Book>& original = catalogues().books(n);
+    const BookTable& original = catalogues().books(n);
     BenchTable table;
     SortState sortState;
     for (auto _ : state) {
@@ -134,7 +134,7 @@ void Sort(benchmark::State& state, SortHeading heading, int direction)
         table.paint();
         state.ResumeTiming();
         table.model.rewriteRows(
-            [&](std::vector<Book>& rows) { sortByHeading(rows, sortState, heading, direction); });
+            [&](BookTable& rows) { sortByHeading(rows, sortState, heading, direction); });
         table.paint();
     }
 }

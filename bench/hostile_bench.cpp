@@ -55,7 +55,7 @@ void HugeCellSortTitle(benchmark::State& state)
     int direction = Ascending;
     for (auto _ : state) {
         table.model.rewriteRows(
-            [&](std::vector<Book>& rows) { sortByHeading(rows, sort, SortHeading::Title, direction); });
+            [&](BookTable& rows) { sortByHeading(rows, sort, SortHeading::Title, direction); });
         direction = -direction;
         // The long title sorts last or first: bring it on screen.
         table.scrollTo(direction == Descending ? table.model.rowCount() - 5 : 0);

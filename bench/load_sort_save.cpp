@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     model->setBooks(std::move(read.books));
     SortState state;
     model->rewriteRows(
-        [&](std::vector<Book>& rows) { sortByHeading(rows, state, SortHeading::Author, Ascending); });
+        [&](BookTable& rows) { sortByHeading(rows, state, SortHeading::Author, Ascending); });
     QString error;
     if (!writeBookListFile(QString::fromLocal8Bit(argv[2]), model->books(), &error)) {
         std::fprintf(stderr, "%s: %s\n", argv[2], qPrintable(error));

@@ -31,3 +31,15 @@ QString cellText(const QString& text)
     }
     return result;
 }
+
+Book BookView::toBook() const
+{
+    Book b;
+    b.title = title.toString();
+    b.authors = authors.toString();
+    b.medium = medium.toString();
+    b.read = read;
+    b.readKey = readKey.toString();
+    b.gist = gist.toString();
+    return b;
+}

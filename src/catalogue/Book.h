@@ -38,6 +38,26 @@ struct Book
     bool operator==(const Book&) const = default;
 };
 
+// A row's texts as views, wherever they are kept: a Book, or a row of the catalogue's table.
+struct BookView
+{
+    QStringView title;
+    QStringView authors;
+    QStringView medium;
+    bool read = false;
+    QStringView readKey;
+    QStringView gist;
+
+    BookView() = default;
+    // A view of a book that outlives it.
+    BookView(const Book& book) // NOLINT(google-explicit-constructor): a book is read as its view
+        : title(book.title), authors(book.authors), medium(book.medium), read(book.read), readKey(book.readKey),
+          gist(book.gist)
+    {
+    }
+    Book toBook() const;
+};
+
 // Columns of the table, in cell order.
 enum BookColumn
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/Book.h"
+#include "catalogue/BookTable.h"
 
 #include <QString>
 #include <vector>
@@ -17,7 +17,7 @@ struct BookListRead
         NotText
     };
     Status status = Missing;
-    std::vector<Book> books;
+    BookTable books;
     QString reason; // why an Unreadable file could not be read, as the system words it
 };
 
@@ -36,5 +36,5 @@ BookListRead readBookListFile(const QString& path, bool requireText, const ListR
 // Replaces the file atomically: the old content stays whole until the new one is on disk, and the new file
 // keeps the old one's permissions. On failure error says why, as the system words it. After a write,
 // readsBack (when given) tells whether reading the file back gives exactly these rows.
-bool writeBookListFile(const QString& path, const std::vector<Book>& books, QString* error = nullptr,
+bool writeBookListFile(const QString& path, const BookTable& books, QString* error = nullptr,
                        bool* readsBack = nullptr);

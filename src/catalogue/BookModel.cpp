@@ -33,21 +33,20 @@ QVariant BookModel::data(const QModelIndex& index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return {};
     }
-    const Book& b = book(index.row());
+    const size_t row = static_cast<size_t>(index.row());
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
         if (column != ReadColumn) {
             // A cell of megabytes is painted from its start: laying all of it out would freeze the window.
-            const QString& text = bookCell(b, column);
-            return text.size() > displayedCharacters ? text.left(displayedCharacters) : text;
+            return m_books.cell(row, column).left(displayedCharacters).toString();
         }
         return {};
     case Qt::EditRole:
-        return column == ReadColumn ? QVariant() : QVariant(bookCell(b, column));
+        return column == ReadColumn ? QVariant() : QVariant(m_books.cell(row, column).toString());
     case Qt::CheckStateRole:
         if (column == ReadColumn) {
-            return b.read ? Qt::Checked : Qt::Unchecked;
+            return m_books.read(row) ? Qt::Checked : Qt::Unchecked;
         }
         return {};
     case Qt::BackgroundRole:
@@ -58,7 +57,7 @@ QVariant BookModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::AccessibleTextRole:
         if (column == ReadColumn) {
-            return b.read ? QStringLiteral("read") : QStringLiteral("not read");
+            return m_books.read(row) ? QStringLiteral("read") : QStringLiteral("not read");
         }
         return {};
     default:
@@ -86,7 +85,9 @@ bool BookModel::setData(const QModelIndex& index, const QVariant& value, int rol
     }
     const int column = index.column();
     if (role == Qt::CheckStateRole && column == ReadColumn) {
-        m_books[static_cast<size_t>(index.row())].setRead(value.toInt() == Qt::Checked);
+        const bool read = value.toInt() == Qt::Checked;
+        m_books.setRead(static_cast<size_t>(index.row()), read);
+        m_books.setCell(static_cast<size_t>(index.row()), ReadKeyColumn, readKeyFor(read));
         emit dataChanged(this->index(index.row(), ReadColumn), this->index(index.row(), ReadKeyColumn));
         return true;
     }
@@ -116,7 +117,7 @@ Qt::ItemFlags BookModel::flags(const QModelIndex& index) const
     }
 }
 
-void BookModel::setBooks(std::vector<Book> books)
+void BookModel::setBooks(BookTable books)
 {
     beginResetModel();
     m_books = std::move(books);
@@ -125,14 +126,14 @@ void BookModel::setBooks(std::vector<Book> books)
 
 void BookModel::clear()
 {
-    setBooks({});
+    setBooks(BookTable());
 }
 
-std::vector<Book> BookModel::takeBooks()
+BookTable BookModel::takeBooks()
 {
-    std::vector<Book> rows;
+    BookTable rows;
     beginResetModel();
-    rows.swap(m_books);
+    std::swap(rows, m_books);
     endResetModel();
     return rows;
 }
@@ -147,20 +148,19 @@ int BookModel::appendBook(Book book)
 {
     const int row = rowCount();
     beginInsertRows({}, row, row);
-    m_books.push_back(std::move(book));
+    m_books.append(book);
     endInsertRows();
     return row;
 }
 
-void BookModel::appendBooks(std::vector<Book> books)
+void BookModel::appendBooks(BookTable books)
 {
     if (books.empty()) {
         return;
     }
     const int row = rowCount();
     beginInsertRows({}, row, row + static_cast<int>(books.size()) - 1);
-    m_books.insert(m_books.end(), std::make_move_iterator(books.begin()),
-                   std::make_move_iterator(books.end()));
+    m_books.append(std::move(books));
     endInsertRows();
 }
 
@@ -170,33 +170,17 @@ void BookModel::removeBook(int row)
         return;
     }
     beginRemoveRows({}, row, row);
-    m_books.erase(m_books.begin() + row);
+    m_books.remove(static_cast<size_t>(row));
     endRemoveRows();
 }
 
 void BookModel::setCellText(int row, int column, const QString& text)
 {
-    Book& b = m_books[static_cast<size_t>(row)];
-    const QString clean = cellText(text);
-    switch (column) {
-    case TitleColumn:
-        b.title = clean;
-        break;
-    case AuthorsColumn:
-        b.authors = clean;
-        break;
-    case MediumColumn:
-        b.medium = clean;
-        break;
-    case ReadKeyColumn:
-        b.readKey = clean;
-        break;
-    case GistColumn:
-        b.gist = clean;
-        break;
-    default:
+    if (column != TitleColumn && column != AuthorsColumn && column != MediumColumn && column != ReadKeyColumn &&
+        column != GistColumn) {
         return;
     }
+    m_books.setCell(static_cast<size_t>(row), column, cellText(text));
     emit dataChanged(index(row, column), index(row, column));
 }
 
@@ -210,10 +194,10 @@ void BookModel::syncReadKey(int row)
     if (row < 0 || row >= rowCount()) {
         return;
     }
-    Book& b = m_books[static_cast<size_t>(row)];
-    const QString key = readKeyFor(b.read);
-    if (b.readKey != key) {
-        b.readKey = key;
+    const auto r = static_cast<size_t>(row);
+    const QString key = readKeyFor(m_books.read(r));
+    if (m_books.cell(r, ReadKeyColumn) != key) {
+        m_books.setCell(r, ReadKeyColumn, key);
         emit dataChanged(index(row, ReadKeyColumn), index(row, ReadKeyColumn));
     }
 }

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "catalogue/Book.h"
+#include "catalogue/BookTable.h"
 
 #include <QAbstractTableModel>
 #include <vector>
 
 struct SearchState;
 
-// The one live store of the catalogue: a table of Book rows.
+// The one live store of the catalogue: a table of book rows.
 class BookModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -22,14 +23,18 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    const Book& book(int row) const { return m_books[static_cast<size_t>(row)]; }
-    const std::vector<Book>& books() const { return m_books; }
+    // A copy of the row.
+    Book book(int row) const { return m_books.book(static_cast<size_t>(row)); }
+    QStringView cell(int row, int column) const { return m_books.cell(static_cast<size_t>(row), column); }
+    bool isRead(int row) const { return m_books.read(static_cast<size_t>(row)); }
+    const BookTable& books() const { return m_books; }
 
     // Replaces every row with one reset.
-    void setBooks(std::vector<Book> books);
+    void setBooks(BookTable books);
+    void setBooks(const std::vector<Book>& books) { setBooks(BookTable(books)); }
     void clear();
     // Hands every row over and leaves the table empty, with one reset.
-    std::vector<Book> takeBooks();
+    BookTable takeBooks();
     // Tells the views that every row is new, as a reload does, with one reset; the rows stay as they are.
     void resetRows();
     // Grows with every change of the rows or their cells (each change that views are told of), so that a
@@ -37,7 +42,8 @@ public:
     quint64 revision() const { return m_revision; }
     int appendBook(Book book);
     // Appends the books after the last row, in their order, with one insertion.
-    void appendBooks(std::vector<Book> books);
+    void appendBooks(BookTable books);
+    void appendBooks(const std::vector<Book>& books) { appendBooks(BookTable(books)); }
     void removeBook(int row);
     void setCellText(int row, int column, const QString& text);
     void setReadKey(int row, const QString& key);
@@ -60,7 +66,7 @@ public:
     void setMatchForeground(const QVariant& foreground) { m_matchForeground = foreground; }
 
 private:
-    std::vector<Book> m_books;
+    BookTable m_books;
     const SearchState* m_search = nullptr;
     QVariant m_matchBackground;
     QVariant m_matchForeground;

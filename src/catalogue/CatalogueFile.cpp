@@ -48,7 +48,7 @@ BookListRead CatalogueFile::load()
     return read;
 }
 
-bool CatalogueFile::save(const std::vector<Book>& books, QString* error)
+bool CatalogueFile::save(const BookTable& books, QString* error)
 {
     if (!m_blocked.isEmpty()) {
         if (error) {
@@ -72,7 +72,7 @@ bool CatalogueFile::holdsLastSave() const
     return m_lastSave && fileNow<Written>(m_path) == m_lastSave;
 }
 
-bool CatalogueFile::keepPreviousList(const std::vector<Book>& books, QString* error)
+bool CatalogueFile::keepPreviousList(const BookTable& books, QString* error)
 {
     if (!m_blocked.isEmpty() || !QFileInfo::exists(m_path)) {
         return true;

@@ -27,13 +27,13 @@ public:
     BookListRead load();
     // Why the list may not be written (it could not be read, or is not text); empty when it may.
     const QString& writeBlockedReason() const { return m_blocked; }
-    bool save(const std::vector<Book>& books, QString* error);
+    bool save(const BookTable& books, QString* error);
     // True when the file is still the one the last save wrote, nothing has been loaded since, and reading it
     // back gives exactly the rows that were saved: a reload may then keep those rows.
     bool holdsLastSave() const;
     // Keeps books, the catalogue about to be replaced, as the previous list; nothing to keep when there is no
     // list file yet or it is not ours to write.
-    bool keepPreviousList(const std::vector<Book>& books, QString* error);
+    bool keepPreviousList(const BookTable& books, QString* error);
 
     // False when another process holds the lock.
     bool lock();

@@ -8,8 +8,6 @@
 #include <memory>
 
 namespace {
-constexpr size_t rowsToGather = size_t(1) << 18;
-
 // The keys of a heading's sort, in order.
 std::vector<int> keyColumns(SortHeading heading)
 {
@@ -27,7 +25,7 @@ std::vector<int> keyColumns(SortHeading heading)
 }
 } // namespace
 
-void sortByHeading(std::vector<Book>& rows, SortState& state, SortHeading heading, int direction)
+void sortByHeading(BookTable& rows, SortState& state, SortHeading heading, int direction)
 {
     state.LB2.clear();
     const size_t n = rows.size();
@@ -39,14 +37,7 @@ void sortByHeading(std::vector<Book>& rows, SortState& state, SortHeading headin
     for (const int column : columns) {
         keys.push_back(std::make_unique<SortColumn>(rows, column));
     }
-    // A large table's rows are gathered into a new one, made beside the reading of the keys so that
-    // its fresh memory is not waited for; a smaller table, which the caches hold, is reordered in
-    // place.
-    std::vector<Book> placed;
     onTwoThreads(n, n / 2, [&](size_t first, size_t end) {
-        if (first > 0 && n >= rowsToGather) {
-            placed.resize(n);
-        }
         for (const auto& k : keys) {
             k->read(first, end);
         }
@@ -59,5 +50,12 @@ void sortByHeading(std::vector<Book>& rows, SortState& state, SortHeading headin
         order.SortWithinRuns(*keys[k], direction);
         keys[k].reset();
     }
-    order.applyTo(rows, placed);
+    order.applyTo(rows);
+}
+
+void sortByHeading(std::vector<Book>& rows, SortState& state, SortHeading heading, int direction)
+{
+    BookTable table(rows);
+    sortByHeading(table, state, heading, direction);
+    rows = table.toBooks();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/Book.h"
-#include "catalogue/BookCell.h"
+#include "catalogue/BookTable.h"
 
 #include <array>
 #include <vector>
@@ -29,4 +29,6 @@ constexpr int Descending = -1;
 
 // The sort that a click on a heading starts: case ignored, all keys in one direction, rows equal in
 // every key in the order they stood.
+void sortByHeading(BookTable& rows, SortState& state, SortHeading heading, int direction);
+// The same for rows kept as books.
 void sortByHeading(std::vector<Book>& rows, SortState& state, SortHeading heading, int direction);

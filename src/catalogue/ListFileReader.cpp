@@ -64,14 +64,9 @@ bool readUtf8Blocks(QFile& file, bool requireText, const ListReadShape& shape, B
                              : file.size() < (qint64(64) << 20) ? size_t(256) << 10
                                                                 : size_t(1) << 20;
     const unsigned threads = shape.threads != 0 ? shape.threads : bulkWorkThreads();
-    // Made before the tasks, so that it outlives every one of them.
-    SharedTextPool authors;
     // A file of one block is read on this thread: starting a thread would cost more than it saves.
-    OrderedTasks<std::vector<Book>> tasks(file.size() > static_cast<qint64>(blockSize) ? threads : 1);
-    const auto append = [&result](std::vector<Book> rows) {
-        result.books.insert(result.books.end(), std::make_move_iterator(rows.begin()),
-                            std::make_move_iterator(rows.end()));
-    };
+    OrderedTasks<BookTable> tasks(file.size() > static_cast<qint64>(blockSize) ? threads : 1);
+    const auto append = [&result](BookTable rows) { result.books.append(std::move(rows)); };
     PendingText pending;
     bool first = true;
     for (;;) {
@@ -104,7 +99,7 @@ bool readUtf8Blocks(QFile& file, bool requireText, const ListReadShape& shape, B
         }
         const std::string_view block(fresh, static_cast<size_t>(got));
         if (requireText && std::memchr(block.data(), '\0', block.size())) {
-            tasks.finish([](std::vector<Book>) {});
+            tasks.finish([](BookTable) {});
             result.books.clear();
             result.status = BookListRead::NotText;
             return true;
@@ -119,9 +114,9 @@ bool readUtf8Blocks(QFile& file, bool requireText, const ListReadShape& shape, B
             rest.makeRoom(pending.size - length + blockSize);
             std::memcpy(rest.data.get(), pending.data.get() + length, pending.size - length);
             rest.size = pending.size - length;
-            tasks.add([text = std::move(pending.data), length,
-                       &authors] { return readListLines(std::string_view(text.get(), length), authors); },
-                      append);
+            tasks.add([text = std::move(pending.data), length] {
+                return readListLines(std::string_view(text.get(), length));
+            }, append);
             pending = std::move(rest);
         }
         if (last) {
@@ -170,7 +165,6 @@ BookListRead readBookListFile(const QString& path, bool requireText, const ListR
     }
     // UTF-16 with a byte-order mark: read the file whole.
     result.books.clear();
-    result.books.shrink_to_fit();
     if (!file.seek(0)) {
         result.status = BookListRead::Unreadable;
         result.reason = file.errorString();
@@ -186,7 +180,7 @@ BookListRead readBookListFile(const QString& path, bool requireText, const ListR
         result.status = BookListRead::NotText;
         return result;
     }
-    result.books = parseBookList(decodeListText(bytes));
+    result.books = BookTable(parseBookList(decodeListText(bytes)));
     result.status = BookListRead::Ok;
     return result;
 }

@@ -16,33 +16,33 @@ struct FormattedRows
 
 constexpr size_t rowsPerRun = 4096;
 
-FormattedRows formatRows(const std::vector<Book>& books, size_t from, size_t to, bool checkReadBack)
+FormattedRows formatRows(const BookTable& books, size_t from, size_t to, bool checkReadBack)
 {
     FormattedRows run;
     qsizetype units = 0;
     for (size_t i = from; i < to; ++i) {
-        const Book& b = books[i];
+        const BookView b = books.view(i);
         units += b.title.size() + b.authors.size() + b.medium.size() + b.gist.size();
     }
     run.bytes.reserve(units + units / 8 + static_cast<qsizetype>(to - from) * 6 + 64);
     for (size_t i = from; i < to; ++i) {
-        // The cells' texts lie all over the heap: asking for those of a later row hides the wait.
+        // After a sort the rows' texts lie all over their blocks: asking for a later row's hides the wait.
         if (i + 8 < to) {
-            const Book& later = books[i + 8];
-            __builtin_prefetch(later.title.constData());
-            __builtin_prefetch(later.authors.constData());
-            __builtin_prefetch(later.gist.constData());
+            const BookView later = books.view(i + 8);
+            __builtin_prefetch(later.title.utf16());
+            __builtin_prefetch(later.gist.utf16());
         }
-        appendBookLine(run.bytes, books[i]);
+        const BookView b = books.view(i);
+        appendBookLine(run.bytes, b);
         if (checkReadBack) {
-            run.readBack = run.readBack && readsBackExactly(books[i], i == 0);
+            run.readBack = run.readBack && readsBackExactly(b, i == 0);
         }
     }
     return run;
 }
 } // namespace
 
-bool writeBookListFile(const QString& path, const std::vector<Book>& books, QString* error, bool* readsBack)
+bool writeBookListFile(const QString& path, const BookTable& books, QString* error, bool* readsBack)
 {
     AtomicFile file(path);
     if (!file.open()) {

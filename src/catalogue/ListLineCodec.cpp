@@ -32,10 +32,10 @@ Book readBookLine(QStringView line)
 
 namespace {
 // Writes text as UTF-8 at dst, which has room for three bytes a unit, and returns the end.
-char* putUtf8(char* dst, const QString& text)
+char* putUtf8(char* dst, QStringView text)
 {
     const qsizetype n = text.size();
-    const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* src = text.utf16();
     char16_t any = 0;
     for (qsizetype i = 0; i < n; ++i) {
         any |= src[i];
@@ -54,7 +54,7 @@ char* putUtf8(char* dst, const QString& text)
 }
 } // namespace
 
-void appendBookLine(QByteArray& out, const Book& book)
+void appendBookLine(QByteArray& out, BookView book)
 {
     // Room for the worst case, three bytes a UTF-16 unit, is made once for the whole line.
     const qsizetype at = out.size();
@@ -76,9 +76,9 @@ void appendBookLine(QByteArray& out, const Book& book)
 }
 
 namespace {
-bool cellReadsBack(const QString& text)
+bool cellReadsBack(QStringView text)
 {
-    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* s = text.utf16();
     const qsizetype n = text.size();
     // One pass the compiler turns into vector code: bit 0 for a unit the file cannot hold, bit 1 for a
     // surrogate, whose pairing is then looked at unit by unit.
@@ -104,7 +104,7 @@ bool cellReadsBack(const QString& text)
 }
 } // namespace
 
-bool readsBackExactly(const Book& book, bool firstLine)
+bool readsBackExactly(BookView book, bool firstLine)
 {
     if (book.readKey != readKeyFor(book.read)) {
         return false;

@@ -5,57 +5,6 @@
 
 #include <numeric>
 
-namespace {
-void prefetchBook(const Book* book)
-{
-    const char* p = reinterpret_cast<const char*>(book);
-    for (size_t at = 0; at < sizeof(Book); at += 64) {
-        __builtin_prefetch(p + at);
-    }
-}
-
-// Puts items[order[i]] at items[i] by moving them along the cycles of the order, which it uses up;
-// placed(i, item) is called as each place receives its item.
-template <typename Placed>
-void moveAlongCycles(std::vector<Book>& items, std::vector<std::uint32_t>& order, Placed placed)
-{
-    constexpr std::uint32_t done = UINT32_MAX;
-    for (size_t start = 0; start < order.size(); ++start) {
-        if (order[start] == done) {
-            continue;
-        }
-        if (order[start] == start) {
-            order[start] = done;
-            placed(start, items[start]);
-            continue;
-        }
-        Book held = std::move(items[start]);
-        size_t hole = start;
-        // A probe runs a few steps ahead along the cycle and asks for the items that will be moved.
-        size_t probe = start;
-        for (int k = 0; k < 4; ++k) {
-            probe = order[probe];
-            prefetchBook(&items[probe]);
-        }
-        for (;;) {
-            const size_t from = order[hole];
-            order[hole] = done;
-            if (probe != start && order[probe] != done) {
-                probe = order[probe];
-                prefetchBook(&items[probe]);
-            }
-            Book& to = items[hole];
-            to = from == start ? std::move(held) : std::move(items[from]);
-            placed(hole, to);
-            if (from == start) {
-                break;
-            }
-            hole = from;
-        }
-    }
-}
-} // namespace
-
 PendingOrder::PendingOrder(size_t rows) : m_order(rows), m_runStarts(rows, 0), m_regrouped(rows, 0)
 {
     std::iota(m_order.begin(), m_order.end(), std::uint32_t(0));
@@ -99,30 +48,12 @@ void PendingOrder::SortWithinRuns(const SortColumn& tie, int direction)
     });
 }
 
-void PendingOrder::applyTo(std::vector<Book>& rows, std::vector<Book>& placed)
+void PendingOrder::applyTo(BookTable& rows)
 {
-    const auto rebuildBox = [this](size_t at, Book& b) {
-        if (m_regrouped[at]) {
-            b.setRead(readFlagFor(b.readKey));
+    rows.reorder(m_order);
+    for (size_t i = 0; i < m_order.size(); ++i) {
+        if (m_regrouped[i]) {
+            rows.setRead(i, readFlagFor(rows.cell(i, ReadKeyColumn)));
         }
-    };
-    const size_t n = m_order.size();
-    if (placed.size() != n) {
-        moveAlongCycles(rows, m_order, rebuildBox);
-        return;
     }
-    // The rows are gathered in their new order: the reads are independent of each other, so many
-    // are under way at once (on two threads, each filling half of the new table), where following
-    // the cycles of the order waits for one row at a time.
-    onTwoThreads(n, n / 2, [&](size_t first, size_t end) {
-        constexpr size_t ahead = 16;
-        for (size_t i = first; i < end; ++i) {
-            if (i + ahead < end) {
-                prefetchBook(&rows[m_order[i + ahead]]);
-            }
-            placed[i] = std::move(rows[m_order[i]]);
-            rebuildBox(i, placed[i]);
-        }
-    });
-    rows.swap(placed);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/Book.h"
+#include "catalogue/BookTable.h"
 #include "catalogue/SortKeys.h"
 
 #include <cstdint>
@@ -18,11 +18,9 @@ public:
     // The regroup pass: every run of two or more rows is ordered by the tie column, and the runs are
     // narrowed to the rows that agree on it as well.
     void SortWithinRuns(const SortColumn& tie, int direction);
-    // Moves every row once to its place: gathered into `placed` when it has as many rows (made ready
-    // beforehand, so that its fresh memory is not waited for here), which then takes the place of
-    // `rows`; else in place along the cycles of the order. A row that a regroup pass reordered has
-    // its box set from its read key, as the scratch table's way back does.
-    void applyTo(std::vector<Book>& rows, std::vector<Book>& placed);
+    // Moves every row once to its place. A row that a regroup pass reordered has its box set from its
+    // read key, as the scratch table's way back does.
+    void applyTo(BookTable& rows);
 
 private:
     std::vector<std::uint32_t> m_order;

@@ -1,22 +1,22 @@
 #pragma once
 
-#include "catalogue/Book.h"
+#include "catalogue/BookTable.h"
 
 #include <thread>
 #include <utility>
 #include <vector>
 
-// Frees a table of rows on another thread while the caller goes on (a million rows are two million heap
-// blocks); the end of the object waits for it, so nothing is left running.
+// Frees a table of rows on another thread while the caller goes on (the pages of a million rows' texts are
+// hundreds of megabytes to give back); the end of the object waits for it, so nothing is left running.
 class RowRelease
 {
 public:
-    explicit RowRelease(std::vector<Book> rows)
+    explicit RowRelease(BookTable rows)
     {
         if (rows.size() < minimumRows) {
             return; // freed here: a thread would cost more than it saves
         }
-        m_thread = std::jthread([rows = std::move(rows)]() mutable { std::vector<Book>().swap(rows); });
+        m_thread = std::jthread([rows = std::move(rows)]() mutable { rows.clear(); });
     }
     RowRelease(const RowRelease&) = delete;
     RowRelease& operator=(const RowRelease&) = delete;

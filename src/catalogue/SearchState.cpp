@@ -12,11 +12,10 @@ bool IsSearchMatch(const SearchState& state, const BookModel& model, int row, in
         return false;
     }
     // One cell at a time a plain search is quicker than preparing a matcher.
-    const QString* cell = searchedCell(model.book(row), column);
-    return cell && cell->contains(state.SearchText, searchCase);
+    return isSearchedColumn(column) && model.cell(row, column).contains(state.SearchText, searchCase);
 }
 
-long firstMatchingRow(const QString& text, const std::vector<Book>& rows)
+long firstMatchingRow(const QString& text, const BookTable& rows)
 {
     constexpr size_t rowsPerPart = 16384;
     const size_t n = rows.size();
@@ -28,7 +27,7 @@ long firstMatchingRow(const QString& text, const std::vector<Book>& rows)
         }
         const SearchRule rule(text); // a matcher of its own for each thread
         for (size_t i = from; i < to; ++i) {
-            if (rule.matches(rows[i])) {
+            if (rule.matches(rows, i)) {
                 size_t known = matchedPart.load(std::memory_order_relaxed);
                 while (from < known && !matchedPart.compare_exchange_weak(known, from)) {
                 }

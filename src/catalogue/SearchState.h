@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/Book.h"
+#include "catalogue/BookTable.h"
 
 #include <QString>
 #include <QStringMatcher>
@@ -17,10 +18,10 @@ struct SearchState
 inline constexpr Qt::CaseSensitivity searchCase = Qt::CaseInsensitive;
 inline constexpr int searchedColumns[] = {TitleColumn, AuthorsColumn};
 
-// The cell of book in column when the search looks there, else nullptr.
-inline const QString* searchedCell(const Book& book, int column)
+// Whether the search looks in the column.
+inline bool isSearchedColumn(int column)
 {
-    return column == TitleColumn ? &book.title : column == AuthorsColumn ? &book.authors : nullptr;
+    return column == TitleColumn || column == AuthorsColumn;
 }
 
 // The rule prepared once for a scan of many books.
@@ -30,10 +31,10 @@ public:
     explicit SearchRule(const QString& text) : m_matcher(text, searchCase) {}
 
     // Whether any searched cell of the book holds the text.
-    bool matches(const Book& book) const
+    bool matches(const BookTable& rows, size_t row) const
     {
         for (const int column : searchedColumns) {
-            if (m_matcher.indexIn(*searchedCell(book, column)) >= 0) {
+            if (m_matcher.indexIn(rows.cell(row, column)) >= 0) {
                 return true;
             }
         }
@@ -46,7 +47,7 @@ private:
 
 // The first row, from the top, in which the rule finds text; -1 when there is none. A large table is
 // searched in parts on worker threads, with the answer a scan from the top would give.
-long firstMatchingRow(const QString& text, const std::vector<Book>& rows);
+long firstMatchingRow(const QString& text, const BookTable& rows);
 
 class BookModel;
 

@@ -1,7 +1,5 @@
 #include "catalogue/SortKeys.h"
 
-#include "catalogue/BookCell.h"
-
 #include <QChar>
 #include <algorithm>
 
@@ -52,9 +50,9 @@ private:
 };
 } // namespace
 
-SortText sortText(const QString& text)
+SortText sortText(QStringView text)
 {
-    return {reinterpret_cast<const char16_t*>(text.constData()), text.size()};
+    return {text.utf16(), text.size()};
 }
 
 int compareFolded(SortText a, SortText b)
@@ -112,28 +110,28 @@ SortKey sortKey(SortText text)
     return key;
 }
 
-SortColumn::SortColumn(const std::vector<Book>& rows, int column)
+SortColumn::SortColumn(const BookTable& rows, int column)
     : m_rows(&rows), m_column(column), m_keys(new SortKey[rows.size()])
 {
 }
 
 SortText SortColumn::text(size_t row) const
 {
-    return sortText(bookCell((*m_rows)[row], m_column));
+    return sortText(m_rows->cell(row, m_column));
 }
 
 void SortColumn::read(size_t first, size_t end)
 {
-    const std::vector<Book>& rows = *m_rows;
-    // The texts lie all over the heap; asking for them a few rows ahead hides most of the wait.
+    // Rows that a sort has moved take their texts from all over their blocks; asking for them a few rows
+    // ahead hides most of the wait.
     constexpr size_t ahead = 8;
     for (size_t i = first; i < std::min(end, first + ahead); ++i) {
-        __builtin_prefetch(bookCell(rows[i], m_column).constData());
+        __builtin_prefetch(text(i).data);
     }
     for (size_t i = first; i < end; ++i) {
         if (i + ahead < end) {
-            __builtin_prefetch(bookCell(rows[i + ahead], m_column).constData());
+            __builtin_prefetch(text(i + ahead).data);
         }
-        m_keys[i] = sortKey(sortText(bookCell(rows[i], m_column)));
+        m_keys[i] = sortKey(text(i));
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/Book.h"
+#include "catalogue/BookTable.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,7 +17,7 @@ struct SortText
     bool sameAs(SortText other) const { return data == other.data && size == other.size; }
 };
 
-SortText sortText(const QString& text);
+SortText sortText(QStringView text);
 
 // Negative, zero or positive as a is before, equal to or after b.
 int compareFolded(SortText a, SortText b);
@@ -37,12 +37,12 @@ struct SortKey
 SortKey sortKey(SortText text);
 
 // One column's sort keys by row, read once before a sort in row order, which is about the order in
-// which the texts lie in memory, so that the sort itself reads a dense array.
+// which the texts lie in their blocks, so that the sort itself reads a dense array.
 class SortColumn
 {
 public:
     // Room for every row's key; none is read yet.
-    SortColumn(const std::vector<Book>& rows, int column);
+    SortColumn(const BookTable& rows, int column);
 
     // Reads the keys of rows [first, end).
     void read(size_t first, size_t end);
@@ -51,7 +51,7 @@ public:
     SortText text(size_t row) const;
 
 private:
-    const std::vector<Book>* m_rows;
+    const BookTable* m_rows;
     int m_column;
     std::unique_ptr<SortKey[]> m_keys; // left unwritten until read, so that two threads can fill it
 };

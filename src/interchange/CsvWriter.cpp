@@ -56,7 +56,7 @@ void appendCsvField(QString& out, QStringView field)
     out.append(u'"');
 }
 
-void appendCsvRecord(QString& out, const Book& book)
+void appendCsvRecord(QString& out, BookView book)
 {
     appendCsvField(out, book.title);
     out.append(u',');
@@ -68,17 +68,17 @@ void appendCsvRecord(QString& out, const Book& book)
     out.append(u"\r\n");
 }
 
-QByteArray formatCsvCatalogue(const std::vector<Book>& books)
+QByteArray formatCsvCatalogue(const BookTable& books)
 {
     QString text;
     text.append(headerRow);
-    for (const Book& b : books) {
-        appendCsvRecord(text, b);
+    for (size_t i = 0; i < books.size(); ++i) {
+        appendCsvRecord(text, books.view(i));
     }
     return QByteArray("\xEF\xBB\xBF") + utf8(text);
 }
 
-bool writeCsvFile(const QString& path, const std::vector<Book>& books, QString* error)
+bool writeCsvFile(const QString& path, const BookTable& books, QString* error)
 {
     AtomicFile file(path);
     bool written = file.open();
@@ -88,11 +88,11 @@ bool writeCsvFile(const QString& path, const std::vector<Book>& books, QString* 
     block.reserve(blockSize + (1 << 14));
     block.append(headerRow);
     written = written && file.write(QByteArray("\xEF\xBB\xBF"));
-    for (const Book& b : books) {
+    for (size_t i = 0; i < books.size(); ++i) {
         if (!written) {
             break;
         }
-        appendCsvRecord(block, b);
+        appendCsvRecord(block, books.view(i));
         if (block.size() >= blockSize) {
             written = file.write(utf8(block));
             block.resize(0);

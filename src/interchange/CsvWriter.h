@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/Book.h"
+#include "catalogue/BookTable.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,8 +15,8 @@
 // The field as CSV: in double quotes, its quotes doubled, when it holds anything a reader could take for
 // the form (a delimiter, a quote, a line break, a blank at either end).
 void appendCsvField(QString& out, QStringView field);
-void appendCsvRecord(QString& out, const Book& book);
-QByteArray formatCsvCatalogue(const std::vector<Book>& books);
+void appendCsvRecord(QString& out, BookView book);
+QByteArray formatCsvCatalogue(const BookTable& books);
 
 // Replaces the file at path atomically, as the list file is replaced; on failure error says why.
-bool writeCsvFile(const QString& path, const std::vector<Book>& books, QString* error = nullptr);
+bool writeCsvFile(const QString& path, const BookTable& books, QString* error = nullptr);

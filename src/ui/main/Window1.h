@@ -93,7 +93,7 @@ private:
     // Asks whether the books of another program's export are added or replace the catalogue.
     void takeExport(const QString& path, ExportRead exported);
     // Replaces the catalogue with books, as an import of the file called name does.
-    void takeBooksInPlace(const QString& name, std::vector<Book> books);
+    void takeBooksInPlace(const QString& name, BookTable books);
 
     CommandTable m_commands;
     BookModel* m_model = nullptr;

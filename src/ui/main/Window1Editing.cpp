@@ -45,7 +45,7 @@ void Window1::LB1_CellClick(int row, int column)
     m_addRow->setEnabled(false);
     if (column == ReadColumn && row >= 0 && row < m_model->rowCount()) {
         // The view toggles the box on release; the key is written for the box's state after the click.
-        m_model->setReadKey(row, readKeyFor(!m_model->book(row).read));
+        m_model->setReadKey(row, readKeyFor(!m_model->isRead(row)));
     }
 }
 
@@ -145,7 +145,7 @@ void Window1::headingClicked(SortHeading heading)
     setButtonDefault(m_deleteRow, false);
     m_deleteRow->setEnabled(false);
     m_model->rewriteRows(
-        [&](std::vector<Book>& rows) { sortByHeading(rows, moduleState().sort, heading, direction); });
+        [&](BookTable& rows) { sortByHeading(rows, moduleState().sort, heading, direction); });
     // Rows have moved under the selection; a stale selection would name other books.
     m_lb1->clearSelectionIndex();
     QLabel* clicked = heading == SortHeading::Title    ? m_label1

@@ -132,7 +132,7 @@ void Window1::takeExport(const QString& path, ExportRead exported)
         return;
     }
     if (choice == Platform::ImportChoice::Replace) {
-        takeBooksInPlace(name, std::move(exported.books));
+        takeBooksInPlace(name, BookTable(exported.books));
         return;
     }
     m_model->appendBooks(std::move(exported.books));
@@ -159,7 +159,7 @@ void Window1::reportUnimportable(const QString& name, bool notText)
                                      : tr("\"%1\" could not be read. The catalogue is unchanged.").arg(name));
 }
 
-void Window1::takeBooksInPlace(const QString& name, std::vector<Book> books)
+void Window1::takeBooksInPlace(const QString& name, BookTable books)
 {
     // The catalogue about to be replaced is kept beside the list file, one generation.
     QString reason;

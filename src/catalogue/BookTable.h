@@ -1,0 +1,96 @@
+#pragma once
+
+#include "catalogue/Book.h"
+
+#include <QStringView>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The catalogue's rows. Each row is a small record; the texts of many rows lie one after another in large
+// blocks, so that a million rows are a few hundred allocations: they load, move and free in bulk, and a
+// pass over the rows in order reads memory in order. A changed cell writes its row's texts anew at the
+// end of the last block; what it leaves behind is freed with its block.
+class BookTable
+{
+public:
+    BookTable();
+    explicit BookTable(const std::vector<Book>& books);
+    BookTable(const BookTable& other);
+    BookTable& operator=(const BookTable& other);
+    BookTable(BookTable&&) noexcept;
+    BookTable& operator=(BookTable&&) noexcept;
+    ~BookTable();
+
+    size_t size() const { return m_rows.size(); }
+    bool empty() const { return m_rows.empty(); }
+
+    // The text of a text column (Title, Author(s), Medium, read key, Gist); empty for the others. Valid
+    // until the table changes.
+    QStringView cell(size_t row, int column) const;
+    bool read(size_t row) const { return m_rows[row].read; }
+    BookView view(size_t row) const;
+    Book book(size_t row) const { return view(row).toBook(); }
+    std::vector<Book> toBooks() const;
+
+    void reserve(size_t rows) { m_rows.reserve(rows); }
+    void append(BookView book);
+    // Takes over the other table's rows after the last row, and its blocks with them.
+    void append(BookTable&& other);
+    void remove(size_t row);
+    void clear();
+    // Sets a text column's cell as it is given.
+    void setCell(size_t row, int column, QStringView text);
+    void setRead(size_t row, bool read) { m_rows[row].read = read; }
+    // Row i becomes the row that stood at order[i]; order holds every row once.
+    void reorder(const std::vector<std::uint32_t>& order);
+
+    // For a reader that writes texts in place: room for `units` more units of text after the last row's,
+    // and where they go. A row is then made of the units written there with appendWrittenRow.
+    char16_t* reserveText(size_t units);
+    struct WrittenLengths
+    {
+        std::uint32_t title;
+        std::uint32_t authors;
+        std::uint32_t medium;
+        std::uint32_t gist;
+    };
+    // The next row: its title, author(s), medium and gist are the units written at the end of the last
+    // block, in that order; its read key is that of its box.
+    void appendWrittenRow(const WrittenLengths& lengths, bool read);
+    // Gives back the room reserved and not written.
+    void trimText();
+
+    bool operator==(const BookTable& other) const;
+
+private:
+    struct FreeUnits
+    {
+        void operator()(char16_t* units) const;
+    };
+    struct Block
+    {
+        std::unique_ptr<char16_t, FreeUnits> units;
+        std::uint32_t size = 0;
+        std::uint32_t capacity = 0;
+    };
+    struct Row
+    {
+        std::uint32_t block;
+        std::uint32_t start; // the row's first unit in its block
+        std::uint32_t title;
+        std::uint32_t authors;
+        std::uint32_t medium;
+        std::uint32_t gist;
+        std::uint32_t keyUnits; // a read key other than "0" and "1" is text, between medium and gist
+        bool keyIsText;
+        bool keyIsOne; // the read key when it is not text
+        bool read;
+    };
+    Row makeRow(BookView book);
+    void placeRow(Row& row, BookView book);
+
+    std::vector<Row> m_rows;
+    std::vector<Block> m_blocks;
+};
+
