@@ -133,8 +133,7 @@ void Sort(benchmark::State& state, SortHeading heading, int direction)
         table.model.setBooks(original);
         table.paint();
         state.ResumeTiming();
-        table.model.rewriteRows(
-            [&](BookTable& rows) { sortByHeading(rows, sortState, heading, direction); });
+        table.model.rewriteRows([&](BookTable& rows) { sortByHeading(rows, sortState, heading, direction); });
         table.paint();
     }
 }

@@ -24,8 +24,7 @@ int main(int argc, char** argv)
     auto* model = new BookModel;
     model->setBooks(std::move(read.books));
     SortState state;
-    model->rewriteRows(
-        [&](BookTable& rows) { sortByHeading(rows, state, SortHeading::Author, Ascending); });
+    model->rewriteRows([&](BookTable& rows) { sortByHeading(rows, state, SortHeading::Author, Ascending); });
     QString error;
     if (!writeBookListFile(QString::fromLocal8Bit(argv[2]), model->books(), &error)) {
         std::fprintf(stderr, "%s: %s\n", argv[2], qPrintable(error));

@@ -51,8 +51,8 @@ struct BookView
     BookView() = default;
     // A view of a book that outlives it.
     BookView(const Book& book) // NOLINT(google-explicit-constructor): a book is read as its view
-        : title(book.title), authors(book.authors), medium(book.medium), read(book.read), readKey(book.readKey),
-          gist(book.gist)
+        : title(book.title), authors(book.authors), medium(book.medium), read(book.read),
+          readKey(book.readKey), gist(book.gist)
     {
     }
     Book toBook() const;

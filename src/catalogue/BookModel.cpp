@@ -176,8 +176,8 @@ void BookModel::removeBook(int row)
 
 void BookModel::setCellText(int row, int column, const QString& text)
 {
-    if (column != TitleColumn && column != AuthorsColumn && column != MediumColumn && column != ReadKeyColumn &&
-        column != GistColumn) {
+    if (column != TitleColumn && column != AuthorsColumn && column != MediumColumn &&
+        column != ReadKeyColumn && column != GistColumn) {
         return;
     }
     m_books.setCell(static_cast<size_t>(row), column, cellText(text));

@@ -1,5 +1,7 @@
 #include "catalogue/BookTable.h"
 
+#include "catalogue/ThreadParts.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -32,11 +34,6 @@ char16_t* put(char16_t* at, QStringView text)
     return at + text.size();
 }
 } // namespace
-
-void BookTable::FreeUnits::operator()(char16_t* units) const
-{
-    std::free(units);
-}
 
 BookTable::BookTable() = default;
 
@@ -71,10 +68,7 @@ BookTable& BookTable::operator=(const BookTable& other)
         const Block& from = other.m_blocks[i];
         Block& to = blocks[i];
         const size_t units = std::max<size_t>(from.size, 1);
-        to.units.reset(static_cast<char16_t*>(std::malloc(units * sizeof(char16_t))));
-        if (!to.units) {
-            throw std::bad_alloc();
-        }
+        to.units = makeLargeArray<char16_t>(units);
         if (from.size > 0) {
             std::memcpy(to.units.get(), from.units.get(), from.size * sizeof(char16_t));
         }
@@ -143,10 +137,7 @@ char16_t* BookTable::reserveText(size_t units)
     if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().size < units) {
         const size_t capacity = std::max(units, minimumBlockUnits);
         Block block;
-        block.units.reset(static_cast<char16_t*>(std::malloc(capacity * sizeof(char16_t))));
-        if (!block.units) {
-            throw std::bad_alloc();
-        }
+        block.units = makeLargeArray<char16_t>(capacity);
         block.capacity = static_cast<std::uint32_t>(capacity);
         m_blocks.push_back(std::move(block));
     }
@@ -175,15 +166,16 @@ void BookTable::trimText()
     if (m_blocks.empty()) {
         return;
     }
+    // Only room worth giving back is given back: a copy costs more than a little slack.
     Block& last = m_blocks.back();
-    const size_t units = std::max<size_t>(last.size, 1);
-    if (units < last.capacity) {
-        if (void* smaller = std::realloc(last.units.get(), units * sizeof(char16_t))) {
-            (void)last.units.release();
-            last.units.reset(static_cast<char16_t*>(smaller));
-            last.capacity = static_cast<std::uint32_t>(units);
-        }
+    if (last.capacity - last.size <= last.capacity / 8) {
+        return;
     }
+    const size_t units = std::max<size_t>(last.size, 1);
+    LargeArray<char16_t> smaller = makeLargeArray<char16_t>(units);
+    std::memcpy(smaller.get(), last.units.get(), last.size * sizeof(char16_t));
+    last.units = std::move(smaller);
+    last.capacity = static_cast<std::uint32_t>(units);
 }
 
 void BookTable::placeRow(Row& r, BookView book)
@@ -284,9 +276,12 @@ void BookTable::setCell(size_t row, int column, QStringView text)
 void BookTable::reorder(const std::vector<std::uint32_t>& order)
 {
     std::vector<Row> placed(order.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        placed[i] = m_rows[order[i]];
-    }
+    // The reads are independent of each other: many are under way at once, on several threads.
+    onEqualParts(order.size(), [&](size_t first, size_t end) {
+        for (size_t i = first; i < end; ++i) {
+            placed[i] = m_rows[order[i]];
+        }
+    });
     m_rows.swap(placed);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/Book.h"
+#include "catalogue/LargeArray.h"
 
 #include <QStringView>
 #include <cstdint>
@@ -64,13 +65,9 @@ public:
     bool operator==(const BookTable& other) const;
 
 private:
-    struct FreeUnits
-    {
-        void operator()(char16_t* units) const;
-    };
     struct Block
     {
-        std::unique_ptr<char16_t, FreeUnits> units;
+        LargeArray<char16_t> units;
         std::uint32_t size = 0;
         std::uint32_t capacity = 0;
     };
@@ -93,4 +90,3 @@ private:
     std::vector<Row> m_rows;
     std::vector<Block> m_blocks;
 };
-

@@ -3,7 +3,7 @@
 #include "catalogue/PendingOrder.h"
 #include "catalogue/SortKeys.h"
 
-#include "catalogue/TwoThreads.h"
+#include "catalogue/ThreadParts.h"
 
 #include <memory>
 
@@ -37,7 +37,7 @@ void sortByHeading(BookTable& rows, SortState& state, SortHeading heading, int d
     for (const int column : columns) {
         keys.push_back(std::make_unique<SortColumn>(rows, column));
     }
-    onTwoThreads(n, n / 2, [&](size_t first, size_t end) {
+    onEqualParts(n, [&](size_t first, size_t end) {
         for (const auto& k : keys) {
             k->read(first, end);
         }

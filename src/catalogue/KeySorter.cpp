@@ -1,6 +1,6 @@
 #include "catalogue/KeySorter.h"
 
-#include "catalogue/TwoThreads.h"
+#include "catalogue/ThreadParts.h"
 
 #include <algorithm>
 #include <array>
@@ -25,6 +25,13 @@ std::uint64_t directed(std::uint64_t chunk, int direction)
 {
     return direction >= 0 ? chunk : ~chunk;
 }
+
+// Keys of texts up to 24 bytes long hold them whole: equal keys, equal texts.
+bool sameKey(const SortKey& a, const SortKey& b)
+{
+    return a.length == b.length && a.chunks[0] == b.chunks[0] && a.chunks[1] == b.chunks[1] &&
+           a.chunks[2] == b.chunks[2];
+}
 } // namespace
 
 void KeySorter::sort(std::uint32_t* rows, size_t count, const SortColumn& column, int direction,
@@ -36,27 +43,42 @@ void KeySorter::sort(std::uint32_t* rows, size_t count, const SortColumn& column
     if (count >= 64 && sortFewTexts(rows, count, column, direction, runStarts)) {
         return;
     }
-    m_entries.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        if (i + keysAhead < count) {
-            __builtin_prefetch(&column.key(rows[i + keysAhead]));
+    makeRoom(count);
+    const bool threads = m_threads && threadPartsFor(count) > 1;
+    const auto fill = [&](size_t first, size_t end) {
+        for (size_t i = first; i < end; ++i) {
+            if (i + keysAhead < end) {
+                __builtin_prefetch(&column.key(rows[i + keysAhead]));
+            }
+            const SortKey& key = column.key(rows[i]);
+            m_entries[i] = Entry{directed(key.chunks[0], direction), directed(key.chunks[1], direction),
+                                 rows[i], key.length};
         }
-        const SortKey& key = column.key(rows[i]);
-        m_entries[i] = Entry{directed(key.chunks[0], direction), directed(key.chunks[1], direction), rows[i],
-                             key.length};
+    };
+    if (threads) {
+        onEqualParts(count, fill);
+    } else {
+        fill(0, count);
     }
-    m_spare.resize(count);
     Buckets ends;
-    if (m_twoThreads && count >= rowsForTwoThreads && dealByDigit(0, count, topDigitShift, ends)) {
-        // Dealt by their first digit, the entries split into two halves that hold different digits,
-        // so nothing equal spans the two, and each is sorted on a thread of its own.
-        const size_t half = *std::lower_bound(ends.begin(), ends.end(), count / 2);
-        onTwoThreads(count, half, [&](size_t first, size_t end) {
+    if (threads && dealOnThreads(count, topDigitShift, ends)) {
+        // Dealt by their first digit, the entries split into parts that hold different digits, so
+        // nothing equal spans two, and each is sorted on a thread of its own.
+        const size_t parts = threadPartsFor(count);
+        std::vector<size_t> bounds{0};
+        for (size_t k = 1; k < parts; ++k) {
+            const size_t split = *std::lower_bound(ends.begin(), ends.end(), count / parts * k);
+            if (split > bounds.back() && split < count) {
+                bounds.push_back(split);
+            }
+        }
+        bounds.push_back(count);
+        onThreadParts(bounds, [&](size_t first, size_t end) {
             sortEachDigit(first, end, ends, topDigitShift - static_cast<int>(radixDigitBits));
             settleRuns(first, end, 2, column, direction, runStarts);
         });
-        if (half < count) {
-            runStarts[half] = 1;
+        for (size_t k = 1; k + 1 < bounds.size(); ++k) {
+            runStarts[bounds[k]] = 1;
         }
     } else {
         sortByTwoChunks(0, count, topDigitShift);
@@ -76,14 +98,14 @@ bool KeySorter::sortFewTexts(std::uint32_t* rows, size_t count, const SortColumn
     m_rowText.resize(count);
     size_t last = 0;
     for (size_t i = 0; i < count; ++i) {
-        const SortText text = column.text(rows[i]);
-        const std::uint64_t prefix = column.key(rows[i]).chunks[0];
+        const SortKey& key = column.key(rows[i]);
         size_t found = m_distinct.size();
         // Rows of one text tend to share it; the text of the row before is tried first.
         for (size_t k = 0; k < m_distinct.size(); ++k) {
             const size_t at = (last + k) % m_distinct.size();
             const Distinct& d = m_distinct[at];
-            if (d.text.sameAs(text) || (d.prefix == prefix && compareFolded(d.text, text) == 0)) {
+            if (sameKey(d.key, key) &&
+                (key.length < SortKey::longer || compareFolded(d.text, column.text(rows[i])) == 0)) {
                 found = at;
                 break;
             }
@@ -92,7 +114,7 @@ bool KeySorter::sortFewTexts(std::uint32_t* rows, size_t count, const SortColumn
             if (m_distinct.size() == fewTexts) {
                 return false;
             }
-            m_distinct.push_back(Distinct{text, prefix, 0, 0});
+            m_distinct.push_back(Distinct{column.text(rows[i]), key, 0, 0});
         }
         ++m_distinct[found].count;
         m_rowText[i] = static_cast<std::uint8_t>(found);
@@ -172,10 +194,61 @@ bool KeySorter::dealByDigit(size_t first, size_t end, int shift, Buckets& ends)
         const KeySorterEntry& e = m_entries[i];
         m_spare[ends[digitOf(e.key, shift)]++] = e;
     }
-    std::copy(m_spare.begin() + static_cast<std::ptrdiff_t>(first),
-              m_spare.begin() + static_cast<std::ptrdiff_t>(end),
-              m_entries.begin() + static_cast<std::ptrdiff_t>(first));
+    std::copy(m_spare.get() + first, m_spare.get() + end, m_entries.get() + first);
     return true;
+}
+
+// The same for all entries, each of the parts counted and dealt on a thread of its own; the digits keep
+// the entries' order, since each part's entries of a digit follow those of the parts before.
+bool KeySorter::dealOnThreads(size_t count, int shift, Buckets& ends)
+{
+    const size_t parts = threadPartsFor(count);
+    std::vector<size_t> bounds;
+    for (size_t k = 0; k <= parts; ++k) {
+        bounds.push_back(count / parts * k + std::min(k, count % parts));
+    }
+    std::vector<Buckets> places(parts);
+    const auto partOf = [&bounds](size_t first) {
+        return static_cast<size_t>(std::lower_bound(bounds.begin(), bounds.end(), first) - bounds.begin());
+    };
+    onThreadParts(bounds, [&](size_t first, size_t end) {
+        Buckets& counts = places[partOf(first)];
+        counts.fill(0);
+        for (size_t i = first; i < end; ++i) {
+            ++counts[digitOf(m_entries[i].key, shift)];
+        }
+    });
+    size_t next = 0;
+    for (size_t d = 0; d < radixBuckets; ++d) {
+        const size_t before = next;
+        for (Buckets& counts : places) {
+            const size_t n = counts[d];
+            counts[d] = next;
+            next += n;
+        }
+        if (next - before == count) {
+            return false;
+        }
+        ends[d] = next;
+    }
+    onThreadParts(bounds, [&](size_t first, size_t end) {
+        Buckets& at = places[partOf(first)];
+        for (size_t i = first; i < end; ++i) {
+            const Entry& e = m_entries[i];
+            m_spare[at[digitOf(e.key, shift)]++] = e;
+        }
+    });
+    std::swap(m_entries, m_spare);
+    return true;
+}
+
+void KeySorter::makeRoom(size_t count)
+{
+    if (m_room < count) {
+        m_entries = makeLargeArray<Entry>(count);
+        m_spare = makeLargeArray<Entry>(count);
+        m_room = count;
+    }
 }
 
 // Sorts each digit's entries within [first, end), which begins and ends where digits do.
@@ -202,8 +275,8 @@ void KeySorter::sortByTwoChunks(size_t first, size_t end, int shift)
 {
     const size_t count = end - first;
     if (count <= 256 || shift < 0) {
-        const auto begin = m_entries.begin() + static_cast<std::ptrdiff_t>(first);
-        std::sort(begin, begin + static_cast<std::ptrdiff_t>(count), ByTwoChunks{});
+        Entry* const begin = m_entries.get() + first;
+        std::sort(begin, begin + count, ByTwoChunks{});
         return;
     }
     Buckets ends;
@@ -241,8 +314,8 @@ void KeySorter::settleRuns(size_t first, size_t end, size_t chunk, const SortCol
 void KeySorter::settle(size_t first, size_t end, size_t chunk, const SortColumn& column, int direction,
                        std::uint8_t* runStarts)
 {
-    const auto begin = m_entries.begin() + static_cast<std::ptrdiff_t>(first);
-    const auto stop = m_entries.begin() + static_cast<std::ptrdiff_t>(end);
+    Entry* const begin = m_entries.get() + first;
+    Entry* const stop = m_entries.get() + end;
     bool ended = true;
     bool oneLength = true;
     const std::uint32_t length = m_entries[first].length;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "catalogue/LargeArray.h"
 #include "catalogue/SortKeys.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct KeySorterEntry
@@ -19,8 +21,8 @@ struct KeySorterEntry
 class KeySorter
 {
 public:
-    // A sorter that may take a second thread for a large stretch, or one that keeps to its own.
-    explicit KeySorter(bool twoThreads = true) : m_twoThreads(twoThreads) {}
+    // A sorter that may take more threads for a large stretch, or one that keeps to its own.
+    explicit KeySorter(bool threads = true) : m_threads(threads) {}
 
     // rows[0, count) are reordered; runStarts[i] becomes 1 where the text of rows[i] differs from
     // that of rows[i - 1], else 0 (runStarts[0] is left alone).
@@ -31,7 +33,7 @@ private:
     struct Distinct
     {
         SortText text;
-        std::uint64_t prefix;
+        SortKey key;
         size_t count;
         size_t start;
     };
@@ -42,7 +44,9 @@ private:
 
     using Buckets = std::array<size_t, 2048>; // one for each 11-bit digit
 
+    void makeRoom(size_t count);
     bool dealByDigit(size_t first, size_t end, int shift, Buckets& ends);
+    bool dealOnThreads(size_t count, int shift, Buckets& ends);
     void sortEachDigit(size_t first, size_t end, const Buckets& ends, int shift);
     void sortByTwoChunks(size_t first, size_t end, int shift);
     void settleRuns(size_t first, size_t end, size_t chunk, const SortColumn& column, int direction,
@@ -50,9 +54,11 @@ private:
     void settle(size_t first, size_t end, size_t chunk, const SortColumn& column, int direction,
                 std::uint8_t* runStarts);
 
-    bool m_twoThreads;
-    std::vector<Entry> m_entries;
-    std::vector<Entry> m_spare;
+    bool m_threads;
+    // Left unwritten until used: a million entries are megabytes that need no zeroing.
+    LargeArray<Entry> m_entries;
+    LargeArray<Entry> m_spare;
+    size_t m_room = 0;
     std::vector<Distinct> m_distinct;
     std::vector<std::uint8_t> m_rowText;
     std::vector<std::uint32_t> m_dealt;

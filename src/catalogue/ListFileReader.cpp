@@ -59,10 +59,11 @@ size_t afterLastLineEnd(std::string_view bytes)
 // reading fails; a file with NUL bytes under requireText is NotText.
 bool readUtf8Blocks(QFile& file, bool requireText, const ListReadShape& shape, BookListRead& result)
 {
-    // Smaller blocks keep less in flight for a small file; a large one wants fewer tasks.
+    // Smaller blocks keep less in flight for a small file; a large one wants fewer tasks, each of a text
+    // whose rows fit the table's 2 MiB blocks with the start of a line left over from the block before.
     const size_t blockSize = shape.blockSize != 0               ? shape.blockSize
                              : file.size() < (qint64(64) << 20) ? size_t(256) << 10
-                                                                : size_t(1) << 20;
+                                                                : (size_t(1) << 20) - (size_t(32) << 10);
     const unsigned threads = shape.threads != 0 ? shape.threads : bulkWorkThreads();
     // A file of one block is read on this thread: starting a thread would cost more than it saves.
     OrderedTasks<BookTable> tasks(file.size() > static_cast<qint64>(blockSize) ? threads : 1);
@@ -114,9 +115,9 @@ bool readUtf8Blocks(QFile& file, bool requireText, const ListReadShape& shape, B
             rest.makeRoom(pending.size - length + blockSize);
             std::memcpy(rest.data.get(), pending.data.get() + length, pending.size - length);
             rest.size = pending.size - length;
-            tasks.add([text = std::move(pending.data), length] {
-                return readListLines(std::string_view(text.get(), length));
-            }, append);
+            tasks.add([text = std::move(pending.data),
+                       length] { return readListLines(std::string_view(text.get(), length)); },
+                      append);
             pending = std::move(rest);
         }
         if (last) {

@@ -52,8 +52,9 @@ public:
         } else if (isValidUtf8(line)) {
             for (int k = 0; k < 4; ++k) {
                 const std::string_view f = fields[textFields[k]];
-                char16_t* const end = reinterpret_cast<char16_t*>(m_decoder.appendToBuffer(
-                    reinterpret_cast<QChar*>(at), QByteArrayView(f.data(), static_cast<qsizetype>(f.size()))));
+                char16_t* const end = reinterpret_cast<char16_t*>(
+                    m_decoder.appendToBuffer(reinterpret_cast<QChar*>(at),
+                                             QByteArrayView(f.data(), static_cast<qsizetype>(f.size()))));
                 lengths[k] = static_cast<std::uint32_t>(end - at);
                 at = end;
             }

@@ -1,8 +1,9 @@
 #include "catalogue/PendingOrder.h"
 
 #include "catalogue/KeySorter.h"
-#include "catalogue/TwoThreads.h"
+#include "catalogue/ThreadParts.h"
 
+#include <algorithm>
 #include <numeric>
 
 PendingOrder::PendingOrder(size_t rows) : m_order(rows), m_runStarts(rows, 0), m_regrouped(rows, 0)
@@ -22,30 +23,58 @@ void PendingOrder::sortOn(const SortColumn& key, int direction)
 void PendingOrder::SortWithinRuns(const SortColumn& tie, int direction)
 {
     const size_t n = m_order.size();
-    size_t split = n / 2;
-    while (split < n && m_runStarts[split] == 0) {
-        ++split;
+    const size_t parts = threadPartsFor(n);
+    std::vector<size_t> bounds{0};
+    for (size_t k = 1; k < parts; ++k) {
+        size_t split = n / parts * k;
+        while (split < n && m_runStarts[split] == 0) {
+            ++split;
+        }
+        if (split > bounds.back() && split < n) {
+            bounds.push_back(split);
+        }
     }
-    // Split, the two halves hold whole runs, each sorted by a sorter of its own that keeps to its
-    // thread; else a large run may use a second thread itself.
-    const bool twoThreadsInRuns = !splitsOverTwoThreads(n, split);
-    KeySorter lower(twoThreadsInRuns);
-    KeySorter upper(twoThreadsInRuns);
-    onTwoThreads(n, split, [&](size_t first, size_t end) {
-        KeySorter& sorter = first == 0 ? lower : upper;
+    bounds.push_back(n);
+    // Split, the parts hold whole runs, each sorted by a sorter of its own that keeps to its thread. A
+    // run too large for one part is sorted afterwards on its own, by a sorter that uses the threads.
+    const size_t largeRun = std::max<size_t>(n / parts, 2);
+    std::vector<KeySorter> sorters;
+    for (size_t k = 0; k + 1 < bounds.size(); ++k) {
+        sorters.emplace_back(false);
+    }
+    const auto sortRun = [&](KeySorter& sorter, size_t first, size_t last) {
+        sorter.sort(m_order.data() + first, last - first, tie, direction, m_runStarts.data() + first);
+        std::fill(m_regrouped.begin() + static_cast<std::ptrdiff_t>(first),
+                  m_regrouped.begin() + static_cast<std::ptrdiff_t>(last), std::uint8_t(1));
+    };
+    const auto runEnd = [&](size_t first) {
+        size_t last = first + 1;
+        while (last < n && m_runStarts[last] == 0) {
+            ++last;
+        }
+        return last;
+    };
+    onThreadParts(bounds, [&](size_t first, size_t end) {
+        KeySorter& sorter = sorters[static_cast<size_t>(
+            std::lower_bound(bounds.begin(), bounds.end(), first) - bounds.begin())];
         while (first < end) {
-            size_t last = first + 1;
-            while (last < end && m_runStarts[last] == 0) {
-                ++last;
-            }
-            if (last - first > 1) {
-                sorter.sort(m_order.data() + first, last - first, tie, direction, m_runStarts.data() + first);
-                std::fill(m_regrouped.begin() + static_cast<std::ptrdiff_t>(first),
-                          m_regrouped.begin() + static_cast<std::ptrdiff_t>(last), std::uint8_t(1));
+            const size_t last = runEnd(first);
+            if (last - first > 1 && (parts == 1 || last - first < largeRun)) {
+                sortRun(sorter, first, last);
             }
             first = last;
         }
     });
+    if (parts > 1) {
+        KeySorter sorter;
+        for (size_t first = 0; first < n;) {
+            const size_t last = runEnd(first);
+            if (last - first >= largeRun) {
+                sortRun(sorter, first, last);
+            }
+            first = last;
+        }
+    }
 }
 
 void PendingOrder::applyTo(BookTable& rows)

@@ -73,8 +73,42 @@ int compareFolded(SortText a, SortText b)
     return a.size == b.size ? 0 : (a.size < b.size ? -1 : 1);
 }
 
+namespace {
+// Most texts begin with ASCII: their first 24 units are the key's bytes, folded by themselves.
+bool asciiKey(SortText text, SortKey& key)
+{
+    constexpr qsizetype keyBytes = SortKey::chunkCount * 8;
+    const qsizetype n = std::min(text.size, keyBytes);
+    char16_t any = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        any |= text.data[i];
+    }
+    if (any >= 0x80) {
+        return false;
+    }
+    unsigned char bytes[keyBytes] = {};
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.data[i];
+        bytes[i] = static_cast<unsigned char>(static_cast<unsigned>(c - u'A') < 26u ? c + 32 : c);
+    }
+    for (std::uint32_t k = 0; k < SortKey::chunkCount; ++k) {
+        std::uint64_t chunk = 0;
+        for (std::uint32_t b = 0; b < 8; ++b) {
+            chunk = (chunk << 8) | bytes[k * 8 + b];
+        }
+        key.chunks[k] = chunk;
+    }
+    key.length = text.size > keyBytes ? SortKey::longer : static_cast<std::uint32_t>(text.size);
+    return true;
+}
+} // namespace
+
 SortKey sortKey(SortText text)
 {
+    SortKey ascii;
+    if (asciiKey(text, ascii)) {
+        return ascii;
+    }
     constexpr std::uint32_t keyBytes = SortKey::chunkCount * 8;
     // Room for the key's bytes and the last unit's, which may run past them.
     unsigned char bytes[keyBytes + 8] = {};
@@ -111,7 +145,7 @@ SortKey sortKey(SortText text)
 }
 
 SortColumn::SortColumn(const BookTable& rows, int column)
-    : m_rows(&rows), m_column(column), m_keys(new SortKey[rows.size()])
+    : m_rows(&rows), m_column(column), m_keys(makeLargeArray<SortKey>(rows.size()))
 {
 }
 

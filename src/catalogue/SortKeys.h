@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/BookTable.h"
+#include "catalogue/LargeArray.h"
 
 #include <cstdint>
 #include <memory>
@@ -53,5 +54,5 @@ public:
 private:
     const BookTable* m_rows;
     int m_column;
-    std::unique_ptr<SortKey[]> m_keys; // left unwritten until read, so that two threads can fill it
+    LargeArray<SortKey> m_keys; // left unwritten until read, so that threads can fill it
 };
