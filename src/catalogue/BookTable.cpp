@@ -273,13 +273,17 @@ void BookTable::setCell(size_t row, int column, QStringView text)
     placeRow(r, changed);
 }
 
-void BookTable::reorder(const std::vector<std::uint32_t>& order)
+void BookTable::reorder(const std::vector<std::uint32_t>& order, const std::uint8_t* boxFromKey)
 {
     std::vector<Row> placed(order.size());
     // The reads are independent of each other: many are under way at once, on several threads.
     onEqualParts(order.size(), [&](size_t first, size_t end) {
         for (size_t i = first; i < end; ++i) {
-            placed[i] = m_rows[order[i]];
+            Row& r = placed[i];
+            r = m_rows[order[i]];
+            if (boxFromKey && boxFromKey[i]) {
+                r.read = !r.keyIsText && r.keyIsOne; // a key held as text is never "1"
+            }
         }
     });
     m_rows.swap(placed);

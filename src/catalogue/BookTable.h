@@ -43,8 +43,9 @@ public:
     // Sets a text column's cell as it is given.
     void setCell(size_t row, int column, QStringView text);
     void setRead(size_t row, bool read) { m_rows[row].read = read; }
-    // Row i becomes the row that stood at order[i]; order holds every row once.
-    void reorder(const std::vector<std::uint32_t>& order);
+    // Row i becomes the row that stood at order[i]; order holds every row once. Where boxFromKey[i] is
+    // set, the row's read box is then set from its read key.
+    void reorder(const std::vector<std::uint32_t>& order, const std::uint8_t* boxFromKey = nullptr);
 
     // For a reader that writes texts in place: room for `units` more units of text after the last row's,
     // and where they go. A row is then made of the units written there with appendWrittenRow.

@@ -90,35 +90,78 @@ void KeySorter::sort(std::uint32_t* rows, size_t count, const SortColumn& column
 }
 
 // Each distinct text is ordered once and the rows are dealt out to their text's place in one pass,
-// in row order. False, with nothing changed, when the column has more than a few distinct texts.
+// in row order. A large stretch is read in parts on threads of their own, each finding the texts of its
+// rows, and its rows follow those of the parts before within each text. False, with nothing changed,
+// when the column has more than a few distinct texts.
 bool KeySorter::sortFewTexts(std::uint32_t* rows, size_t count, const SortColumn& column, int direction,
                              std::uint8_t* runStarts)
 {
-    m_distinct.clear();
+    const size_t parts = m_threads ? threadPartsFor(count) : 1;
+    std::vector<size_t> bounds;
+    for (size_t k = 0; k <= parts; ++k) {
+        bounds.push_back(count / parts * k + std::min(k, count % parts));
+    }
+    struct Part
+    {
+        std::vector<Distinct> distinct;
+        std::array<std::uint8_t, fewTexts> global{};
+        bool tooMany = false;
+    };
+    std::vector<Part> found(parts);
     m_rowText.resize(count);
-    size_t last = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const SortKey& key = column.key(rows[i]);
-        size_t found = m_distinct.size();
-        // Rows of one text tend to share it; the text of the row before is tried first.
-        for (size_t k = 0; k < m_distinct.size(); ++k) {
-            const size_t at = (last + k) % m_distinct.size();
-            const Distinct& d = m_distinct[at];
-            if (sameKey(d.key, key) &&
-                (key.length < SortKey::longer || compareFolded(d.text, column.text(rows[i])) == 0)) {
-                found = at;
-                break;
+    const auto partOf = [&bounds](size_t first) {
+        return static_cast<size_t>(std::lower_bound(bounds.begin(), bounds.end(), first) - bounds.begin());
+    };
+    onThreadParts(bounds, [&](size_t first, size_t end) {
+        Part& part = found[partOf(first)];
+        std::vector<Distinct>& distinct = part.distinct;
+        size_t last = 0;
+        for (size_t i = first; i < end; ++i) {
+            const SortKey& key = column.key(rows[i]);
+            size_t at = distinct.size();
+            // Rows of one text tend to share it; the text of the row before is tried first.
+            for (size_t k = 0; k < distinct.size(); ++k) {
+                const size_t tried = (last + k) % distinct.size();
+                const Distinct& d = distinct[tried];
+                if (sameKey(d.key, key) &&
+                    (key.length < SortKey::longer || compareFolded(d.text, column.text(rows[i])) == 0)) {
+                    at = tried;
+                    break;
+                }
             }
-        }
-        if (found == m_distinct.size()) {
-            if (m_distinct.size() == fewTexts) {
-                return false;
+            if (at == distinct.size()) {
+                if (distinct.size() == fewTexts) {
+                    part.tooMany = true;
+                    return;
+                }
+                distinct.push_back(Distinct{column.text(rows[i]), key, 0, 0});
             }
-            m_distinct.push_back(Distinct{column.text(rows[i]), key, 0, 0});
+            ++distinct[at].count;
+            m_rowText[i] = static_cast<std::uint8_t>(at);
+            last = at;
         }
-        ++m_distinct[found].count;
-        m_rowText[i] = static_cast<std::uint8_t>(found);
-        last = found;
+    });
+    // The parts' texts as one list.
+    m_distinct.clear();
+    for (Part& part : found) {
+        if (part.tooMany) {
+            return false;
+        }
+        for (size_t k = 0; k < part.distinct.size(); ++k) {
+            const Distinct& d = part.distinct[k];
+            size_t at = 0;
+            while (at < m_distinct.size() &&
+                   !(sameKey(m_distinct[at].key, d.key) && compareFolded(m_distinct[at].text, d.text) == 0)) {
+                ++at;
+            }
+            if (at == m_distinct.size()) {
+                if (m_distinct.size() == fewTexts) {
+                    return false;
+                }
+                m_distinct.push_back(Distinct{d.text, d.key, 0, 0});
+            }
+            part.global[k] = static_cast<std::uint8_t>(at);
+        }
     }
     std::array<std::uint8_t, fewTexts> ranked{};
     for (size_t k = 0; k < m_distinct.size(); ++k) {
@@ -128,24 +171,31 @@ bool KeySorter::sortFewTexts(std::uint32_t* rows, size_t count, const SortColumn
               [&](std::uint8_t a, std::uint8_t b) {
                   return before(compareFolded(m_distinct[a].text, m_distinct[b].text), direction);
               });
-    size_t next = 0;
-    for (size_t k = 0; k < m_distinct.size(); ++k) {
-        Distinct& d = m_distinct[ranked[k]];
-        d.start = next;
-        next += d.count;
-    }
-    m_dealt.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        m_dealt[m_distinct[m_rowText[i]].start++] = rows[i];
-    }
-    std::copy(m_dealt.begin(), m_dealt.end(), rows);
+    // Where each part's rows of each text go: the texts in order, within a text the parts in order.
     std::fill(runStarts + 1, runStarts + count, std::uint8_t(0));
-    for (const Distinct& d : m_distinct) {
-        const size_t start = d.start - d.count; // each start has moved past its text's rows
-        if (start > 0) {
-            runStarts[start] = 1;
+    size_t next = 0;
+    for (size_t r = 0; r < m_distinct.size(); ++r) {
+        const size_t text = ranked[r];
+        if (next > 0) {
+            runStarts[next] = 1;
+        }
+        for (Part& part : found) {
+            for (size_t k = 0; k < part.distinct.size(); ++k) {
+                if (part.global[k] == text) {
+                    part.distinct[k].start = next;
+                    next += part.distinct[k].count;
+                }
+            }
         }
     }
+    m_dealt.resize(count);
+    onThreadParts(bounds, [&](size_t first, size_t end) {
+        std::vector<Distinct>& distinct = found[partOf(first)].distinct;
+        for (size_t i = first; i < end; ++i) {
+            m_dealt[distinct[m_rowText[i]].start++] = rows[i];
+        }
+    });
+    std::copy(m_dealt.begin(), m_dealt.end(), rows);
     return true;
 }
 

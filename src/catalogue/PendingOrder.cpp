@@ -79,10 +79,5 @@ void PendingOrder::SortWithinRuns(const SortColumn& tie, int direction)
 
 void PendingOrder::applyTo(BookTable& rows)
 {
-    rows.reorder(m_order);
-    for (size_t i = 0; i < m_order.size(); ++i) {
-        if (m_regrouped[i]) {
-            rows.setRead(i, readFlagFor(rows.cell(i, ReadKeyColumn)));
-        }
-    }
+    rows.reorder(m_order, m_regrouped.data());
 }

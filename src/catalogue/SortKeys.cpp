@@ -158,7 +158,7 @@ void SortColumn::read(size_t first, size_t end)
 {
     // Rows that a sort has moved take their texts from all over their blocks; asking for them a few rows
     // ahead hides most of the wait.
-    constexpr size_t ahead = 8;
+    constexpr size_t ahead = 32;
     for (size_t i = first; i < std::min(end, first + ahead); ++i) {
         __builtin_prefetch(text(i).data);
     }
