@@ -7,6 +7,10 @@
 // surrogates, nothing above U+10FFFF.
 bool isValidUtf8(std::string_view bytes);
 
+// Well-formed UTF-8 decoded to UTF-16 at out, which has room for as many units as bytes has bytes; the
+// end of what was written, or nullptr (with out partly written) when bytes are not well-formed UTF-8.
+char16_t* decodeUtf8To(std::string_view bytes, char16_t* out);
+
 // Eight-bit text as Windows-1252, the code page such files are in practice: curly quotes and the euro sign
 // in 0x80 to 0x9F, Latin-1 above. The five bytes it leaves undefined stay the control characters they are in
 // Latin-1.
