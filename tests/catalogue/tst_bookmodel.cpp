@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <cstdint>
+#include <numeric>
 
 class BookModelTest : public QObject
 {
@@ -24,7 +26,11 @@ private slots:
         model.setData(model.index(1, TitleColumn), "changed");
         model.setData(model.index(0, ReadColumn), Qt::Checked, Qt::CheckStateRole);
         model.removeBook(0);
-        model.rewriteRows([](std::vector<Book>& rows) { std::reverse(rows.begin(), rows.end()); });
+        model.rewriteRows([](BookTable& rows) {
+            std::vector<std::uint32_t> order(rows.size());
+            std::iota(order.rbegin(), order.rend(), 0u);
+            rows.reorder(order);
+        });
         model.clear();
         QCOMPARE(model.rowCount(), 0);
     }
@@ -196,7 +202,7 @@ private slots:
                 QStringLiteral("with ZÉBRA inside");
         }
         const long expected = matches.isEmpty() ? -1 : *std::min_element(matches.begin(), matches.end());
-        QCOMPARE(firstMatchingRow(QString::fromUtf8("zébra"), books), expected);
+        QCOMPARE(firstMatchingRow(QString::fromUtf8("zébra"), BookTable(books)), expected);
     }
 
     void editingASharedAuthorChangesOneRow()
@@ -233,7 +239,7 @@ private slots:
         model.setBooks({makeBook("b", ""), makeBook("a", "")});
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-        model.rewriteRows([](std::vector<Book>& rows) { std::swap(rows[0], rows[1]); });
+        model.rewriteRows([](BookTable& rows) { rows.reorder({1, 0}); });
         QCOMPARE(changed.size(), 1);
         QCOMPARE(reset.size(), 0);
         QCOMPARE(model.book(0).title, QStringLiteral("a"));

@@ -96,11 +96,11 @@ private slots:
             for (const unsigned threads : {1u, 3u}) {
                 const BookListRead read = readBookListFile(path, true, ListReadShape{blockSize, threads});
                 QCOMPARE(read.status, BookListRead::Ok);
-                if (read.books != expected) {
+                if (read.books.toBooks() != expected) {
                     QFAIL(qPrintable(QStringLiteral("blocks of %1, %2 threads: %3, expected %4")
                                          .arg(blockSize)
                                          .arg(threads)
-                                         .arg(describe(read.books), describe(expected))));
+                                         .arg(describe(read.books.toBooks()), describe(expected))));
                 }
             }
         }
@@ -128,12 +128,12 @@ private slots:
         // Without the text rule the same file is read, its NUL kept as a character.
         const BookListRead lenient = readBookListFile(path, false, ListReadShape{97, 4});
         QCOMPARE(lenient.status, BookListRead::Ok);
-        QCOMPARE(lenient.books, parseBookList(decodeListText(bytes)));
+        QCOMPARE(lenient.books.toBooks(), parseBookList(decodeListText(bytes)));
     }
 
-    // An author's rows, read in different blocks on different threads, hold one shared string: the
-    // memory of one name, and one text for the sort to compare.
-    void authorsSharedAcrossBlocks()
+    // An author who recurs, read in different blocks on different threads, is the same text in every row
+    // that names them, each row with its own title in file order.
+    void authorsAlikeAcrossBlocks()
     {
         QByteArray bytes;
         for (int i = 0; i < 400; ++i) {
@@ -142,9 +142,11 @@ private slots:
         }
         const BookListRead read = readBookListFile(place(bytes), true, ListReadShape{256, 3});
         QCOMPARE(read.books.size(), size_t(400));
-        for (size_t i = 2; i < read.books.size(); ++i) {
-            QCOMPARE(read.books[i].authors, read.books[i - 2].authors);
-            QCOMPARE(read.books[i].authors.constData(), read.books[i - 2].authors.constData());
+        const QString authors[] = {QString::fromUtf8("Asimov, \xC3\x8Asaac"),
+                                   QStringLiteral("Le Guin, Ursula")};
+        for (size_t i = 0; i < read.books.size(); ++i) {
+            QCOMPARE(read.books.cell(i, AuthorsColumn).toString(), authors[i % 2]);
+            QCOMPARE(read.books.cell(i, TitleColumn).toString(), QStringLiteral("Title %1").arg(i));
         }
     }
 
@@ -210,12 +212,12 @@ private slots:
             firstLine ? std::vector<Book>{book, other} : std::vector<Book>{other, book};
         const QString path = m_dir.filePath(QStringLiteral("rule.txt"));
         bool said = !readsBack;
-        QVERIFY(writeBookListFile(path, rows, nullptr, &said));
+        QVERIFY(writeBookListFile(path, BookTable(rows), nullptr, &said));
         QCOMPARE(said, readsBack);
         QCOMPARE(readsBackExactly(book, firstLine), readsBack);
         // What the rule says is what reading the file back does.
         const BookListRead read = readBookListFile(path, true);
-        QCOMPARE(read.books == rows, readsBack);
+        QCOMPARE(read.books.toBooks() == rows, readsBack);
     }
 
     // Rows made of the units that the file treats specially: the rule never claims a round trip that
@@ -263,12 +265,12 @@ private slots:
                 rows.push_back(b);
             }
             bool said = false;
-            QVERIFY(writeBookListFile(path, rows, nullptr, &said));
+            QVERIFY(writeBookListFile(path, BookTable(rows), nullptr, &said));
             const BookListRead read = readBookListFile(path, true);
             if (said) {
-                if (read.books != rows) {
+                if (read.books.toBooks() != rows) {
                     QFAIL(qPrintable(QStringLiteral("said to read back, but %1 came back as %2")
-                                         .arg(describe(rows), describe(read.books))));
+                                         .arg(describe(rows), describe(read.books.toBooks()))));
                 }
             }
             (said ? exact : inexact) += 1;
@@ -302,10 +304,10 @@ private slots:
         QVERIFY(!file.holdsLastSave());
         const std::vector<Book> rows{makeBook("One", "A", "Paperback", true, "g"), makeBook("Two", "B")};
         QString error;
-        QVERIFY(file.save(rows, &error));
+        QVERIFY(file.save(BookTable(rows), &error));
         QVERIFY(file.holdsLastSave());
         if (afterSave == "load") {
-            QCOMPARE(file.load().books, rows);
+            QCOMPARE(file.load().books.toBooks(), rows);
         } else if (afterSave == "rewrite") {
             QVERIFY(writeBytes(path, "One\tA\tPaperback\t1\tg\nTwo\tB\t\t1\tmore\n"));
         } else if (afterSave == "replace") {
@@ -318,13 +320,13 @@ private slots:
         } else if (afterSave == "inexact") {
             std::vector<Book> odd = rows;
             odd[1].readKey = QStringLiteral("x");
-            QVERIFY(file.save(odd, &error));
+            QVERIFY(file.save(BookTable(odd), &error));
         } else if (afterSave == "fail") {
             const FileSizeLimit limit(16);
             QVERIFY(limit.isSet());
-            QVERIFY(!file.save(std::vector<Book>(50, rows[0]), &error));
+            QVERIFY(!file.save(BookTable(std::vector<Book>(50, rows[0])), &error));
         } else if (afterSave == "save") {
-            QVERIFY(file.save({rows[1]}, &error));
+            QVERIFY(file.save(BookTable({rows[1]}), &error));
         }
         QCOMPARE(file.holdsLastSave(), held);
     }
