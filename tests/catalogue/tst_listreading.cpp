@@ -72,6 +72,17 @@ private slots:
                           "caf\xE9 \x93noir\x94\tDupr\xE9\t\t1\t5 \x80\r\n"
                           "\xC3\x89tude\tok\n"
                           "\x80\x81\x8D\x9F\xFF\n");
+        // Every field empty somewhere, on lines of each kind, and rows of nothing but TABs.
+        QTest::newRow("ASCII, UTF-8 and Windows-1252 lines with empty fields")
+            << QByteArray("plain\t\t\t0\t\n"
+                          "\t\xC3\x89mile\t\t1\t\xF0\x9F\x93\x9A\r\n"
+                          "\tDupr\xE9\t\t\t\x93quoted\x94\n"
+                          "\t\t\t\t\n"
+                          "ascii only\tA. Writer\tPaperback\t1\tgist\n"
+                          "\xE6\x9D\xB1\xE4\xBA\xAC\t\t\xE9\t\t\r"
+                          "caf\xE9\t\t\t\t\x80\n"
+                          "\t\t\t\t\xC3\xA9\xF0\x9F\x99\x82\n"
+                          "last\t\t\t0");
         QTest::newRow("a line cut short in a multi-byte character")
             << QByteArray("ab\xE6\x9D\nnext\t\xF0\x9F");
         QTest::newRow("a line longer than many blocks") << QByteArray("short\n") + QByteArray(5000, 'L') +
@@ -83,6 +94,7 @@ private slots:
                                                             "1\0\n\0x\0\r\0\n\0",
                                                             22);
         QTest::newRow("generated, 300 lines") << generatedList(300);
+        QTest::newRow("generated, texts past one block of the table") << generatedList(2000);
         QTest::newRow("empty file") << QByteArray();
     }
     void blockReadEqualsWholeText()
@@ -93,7 +105,7 @@ private slots:
         const std::vector<Book> expected = parseBookList(decodeListText(bytes));
         for (const size_t blockSize : {size_t(1), size_t(2), size_t(3), size_t(5), size_t(7), size_t(64),
                                        size_t(4096), size_t(1) << 20}) {
-            for (const unsigned threads : {1u, 3u}) {
+            for (const unsigned threads : {1u, 2u, 3u, 8u}) {
                 const BookListRead read = readBookListFile(path, true, ListReadShape{blockSize, threads});
                 QCOMPARE(read.status, BookListRead::Ok);
                 if (read.books.toBooks() != expected) {
