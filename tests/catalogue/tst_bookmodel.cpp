@@ -205,9 +205,10 @@ private slots:
         QCOMPARE(firstMatchingRow(QString::fromUtf8("zébra"), BookTable(books)), expected);
     }
 
-    void editingASharedAuthorChangesOneRow()
+    void editingARecurringAuthorChangesOneRow()
     {
-        // A loaded file shares the text of an author who recurs; an edit must reach one row only.
+        // An author who recurs in a loaded file is the same text in several rows; an edit must reach one
+        // row only.
         BookModel model;
         model.setBooks(parseBookList(QStringLiteral("a\tSmith, Ann\t\t0\t\nb\tSmith, Ann\t\t0\t\n")));
         model.setData(model.index(0, AuthorsColumn), QStringLiteral("Jones, Bo"));
@@ -231,6 +232,43 @@ private slots:
         }
         QCOMPARE(model.index(0, AuthorsColumn).data(Qt::DisplayRole).toString(), QStringLiteral("Author"));
         QCOMPARE(model.book(0).title, huge);
+    }
+
+    // Imported rows follow the catalogue's in one insertion; handed over, all of them leave the model.
+    void appendedRowsFollowInOneInsertion_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("appended");
+        QTest::newRow("to an empty catalogue") << 0 << 3;
+        QTest::newRow("after rows") << 2 << 3;
+        QTest::newRow("nothing") << 2 << 0;
+        QTest::newRow("more than a block of text") << 1500 << 1500;
+    }
+    void appendedRowsFollowInOneInsertion()
+    {
+        QFETCH(int, before);
+        QFETCH(int, appended);
+        std::vector<Book> books;
+        for (int i = 0; i < before + appended; ++i) {
+            books.push_back(makeBook(QStringLiteral("Title %1").arg(i),
+                                     QStringLiteral("Author %1").arg(i % 9), "Paperback", i % 2 == 1,
+                                     QString(i % 40, u'g')));
+        }
+        BookModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setBooks(std::vector<Book>(books.begin(), books.begin() + before));
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        model.appendBooks(BookTable(std::vector<Book>(books.begin() + before, books.end())));
+        QCOMPARE(inserted.size(), appended > 0 ? 1 : 0);
+        if (appended > 0) {
+            QCOMPARE(inserted.at(0).at(1).toInt(), before);
+            QCOMPARE(inserted.at(0).at(2).toInt(), before + appended - 1);
+        }
+        QCOMPARE(model.rowCount(), before + appended);
+        QCOMPARE(model.books().toBooks(), books);
+        const BookTable taken = model.takeBooks();
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(taken.toBooks(), books);
     }
 
     void sortRewriteIsOneSignal()

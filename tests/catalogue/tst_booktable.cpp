@@ -6,6 +6,7 @@
 
 #include <QTest>
 #include <cstdint>
+#include <iterator>
 #include <numeric>
 #include <vector>
 
@@ -146,36 +147,46 @@ private slots:
     {
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("text");
-        QTest::newRow("title") << int(TitleColumn) << "A new title";
-        QTest::newRow("title emptied") << int(TitleColumn) << "";
-        QTest::newRow("authors, longer") << int(AuthorsColumn) << repeated("Smith, Ann; ", 500);
-        QTest::newRow("medium") << int(MediumColumn) << QString::fromUtf8("Hörbuch 🎧");
-        QTest::newRow("gist past a block") << int(GistColumn) << repeated("g", 40000);
-        QTest::newRow("read key to a word") << int(ReadKeyColumn) << "maybe";
-        QTest::newRow("read key from a word to 1") << int(ReadKeyColumn) << "1";
-        QTest::newRow("read key 1 on a row whose key is 0") << int(ReadKeyColumn) << "1";
+        QTest::addColumn<QString>("keyBefore");
+        QTest::newRow("title") << int(TitleColumn) << "A new title"
+                               << "0";
+        QTest::newRow("title emptied") << int(TitleColumn) << ""
+                                       << "0";
+        QTest::newRow("authors, longer") << int(AuthorsColumn) << repeated("Smith, Ann; ", 500) << "0";
+        QTest::newRow("medium") << int(MediumColumn) << QString::fromUtf8("Hörbuch 🎧") << "word";
+        QTest::newRow("gist past a block") << int(GistColumn) << repeated("g", 40000) << "0";
+        QTest::newRow("read key to a word") << int(ReadKeyColumn) << "maybe"
+                                            << "0";
+        QTest::newRow("read key from a word to another") << int(ReadKeyColumn) << "other"
+                                                         << "word";
+        QTest::newRow("read key from a word to 1") << int(ReadKeyColumn) << "1"
+                                                   << "word";
+        QTest::newRow("read key 1 on a row whose key is 0") << int(ReadKeyColumn) << "1"
+                                                            << "0";
     }
     void anEditRewritesItsRowOnly()
     {
         QFETCH(int, column);
         QFETCH(QString, text);
+        QFETCH(QString, keyBefore);
         std::vector<Book> books = neighbours();
-        books.push_back(makeBook("Middle", "Writer", "Hardcover", false, "the middle gist"));
+        books.push_back(
+            withKey(makeBook("Middle", "Writer", "Hardcover", false, "the middle gist"), keyBefore));
         books.push_back(makeBook("Last", "", "Paperback", true, ""));
-        if (QByteArray(QTest::currentDataTag()).contains("from a word")) {
-            books[3].readKey = QStringLiteral("word");
-        }
         BookTable table(books);
-        std::vector<const QChar*> places;
+        std::vector<std::vector<const QChar*>> places;
         for (size_t row = 0; row < books.size(); ++row) {
-            places.push_back(table.cell(row, TitleColumn).data());
+            places.emplace_back();
+            for (const int c : textColumns) {
+                places.back().push_back(table.cell(row, c).data());
+            }
         }
         table.setCell(3, column, text);
         cellOf(books[3], column) = text;
         QVERIFY(holdsExactly(table, books));
         for (size_t row = 0; row < books.size(); ++row) {
-            if (row != 3) {
-                QCOMPARE(table.cell(row, TitleColumn).data(), places[row]);
+            for (size_t c = 0; c < std::size(textColumns) && row != 3; ++c) {
+                QCOMPARE(table.cell(row, textColumns[c]).data(), places[row][c]);
             }
         }
         // A second edit of the same row, from one of its own cells.
