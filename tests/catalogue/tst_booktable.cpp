@@ -7,7 +7,6 @@
 #include <QTest>
 #include <cstdint>
 #include <iterator>
-#include <numeric>
 #include <vector>
 
 namespace {
