@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         b.medium = savable(b.medium);
         b.gist = savable(b.gist);
     }
-    const ExportRead again = readExportBytes(formatCsvCatalogue(read.books));
+    const ExportRead again = readExportBytes(formatCsvCatalogue(BookTable(read.books)));
     if (again.status != ExportRead::Ok || again.books != read.books) {
         fail("the books written as CSV read back differently");
     }

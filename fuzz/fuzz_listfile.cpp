@@ -42,8 +42,9 @@ QString listPath()
     return g_folder + QStringLiteral("/list.txt");
 }
 
-[[noreturn]] void fail(const char* what, const std::vector<Book>& expected, const std::vector<Book>& actual)
+[[noreturn]] void fail(const char* what, const std::vector<Book>& expected, const BookTable& table)
 {
+    const std::vector<Book> actual = table.toBooks();
     std::fprintf(stderr, "%s: %zu books from the file, %zu from memory\n", what, actual.size(),
                  expected.size());
     for (std::size_t i = 0; i < std::min(expected.size(), actual.size()); ++i) {
@@ -94,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "list file not read: status %d\n", int(own.status));
         std::abort();
     }
-    if (own.books != expected) {
+    if (own.books.toBooks() != expected) {
         fail("list file read differently", expected, own.books);
     }
 
@@ -104,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::fprintf(stderr, "file with NUL bytes not refused: status %d\n", int(picked.status));
             std::abort();
         }
-    } else if (picked.status != BookListRead::Ok || picked.books != expected) {
+    } else if (picked.status != BookListRead::Ok || picked.books.toBooks() != expected) {
         fail("picked file read differently", expected, picked.books);
     }
     return 0;

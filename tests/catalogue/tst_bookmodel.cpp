@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <cstdint>
+#include <numeric>
 
 class BookModelTest : public QObject
 {
@@ -24,7 +26,11 @@ private slots:
         model.setData(model.index(1, TitleColumn), "changed");
         model.setData(model.index(0, ReadColumn), Qt::Checked, Qt::CheckStateRole);
         model.removeBook(0);
-        model.rewriteRows([](std::vector<Book>& rows) { std::reverse(rows.begin(), rows.end()); });
+        model.rewriteRows([](BookTable& rows) {
+            std::vector<std::uint32_t> order(rows.size());
+            std::iota(order.rbegin(), order.rend(), 0u);
+            rows.reorder(order);
+        });
         model.clear();
         QCOMPARE(model.rowCount(), 0);
     }
@@ -196,12 +202,13 @@ private slots:
                 QStringLiteral("with ZÉBRA inside");
         }
         const long expected = matches.isEmpty() ? -1 : *std::min_element(matches.begin(), matches.end());
-        QCOMPARE(firstMatchingRow(QString::fromUtf8("zébra"), books), expected);
+        QCOMPARE(firstMatchingRow(QString::fromUtf8("zébra"), BookTable(books)), expected);
     }
 
-    void editingASharedAuthorChangesOneRow()
+    void editingARecurringAuthorChangesOneRow()
     {
-        // A loaded file shares the text of an author who recurs; an edit must reach one row only.
+        // An author who recurs in a loaded file is the same text in several rows; an edit must reach one
+        // row only.
         BookModel model;
         model.setBooks(parseBookList(QStringLiteral("a\tSmith, Ann\t\t0\t\nb\tSmith, Ann\t\t0\t\n")));
         model.setData(model.index(0, AuthorsColumn), QStringLiteral("Jones, Bo"));
@@ -227,13 +234,50 @@ private slots:
         QCOMPARE(model.book(0).title, huge);
     }
 
+    // Imported rows follow the catalogue's in one insertion; handed over, all of them leave the model.
+    void appendedRowsFollowInOneInsertion_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("appended");
+        QTest::newRow("to an empty catalogue") << 0 << 3;
+        QTest::newRow("after rows") << 2 << 3;
+        QTest::newRow("nothing") << 2 << 0;
+        QTest::newRow("more than a block of text") << 1500 << 1500;
+    }
+    void appendedRowsFollowInOneInsertion()
+    {
+        QFETCH(int, before);
+        QFETCH(int, appended);
+        std::vector<Book> books;
+        for (int i = 0; i < before + appended; ++i) {
+            books.push_back(makeBook(QStringLiteral("Title %1").arg(i),
+                                     QStringLiteral("Author %1").arg(i % 9), "Paperback", i % 2 == 1,
+                                     QString(i % 40, u'g')));
+        }
+        BookModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setBooks(std::vector<Book>(books.begin(), books.begin() + before));
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        model.appendBooks(BookTable(std::vector<Book>(books.begin() + before, books.end())));
+        QCOMPARE(inserted.size(), appended > 0 ? 1 : 0);
+        if (appended > 0) {
+            QCOMPARE(inserted.at(0).at(1).toInt(), before);
+            QCOMPARE(inserted.at(0).at(2).toInt(), before + appended - 1);
+        }
+        QCOMPARE(model.rowCount(), before + appended);
+        QCOMPARE(model.books().toBooks(), books);
+        const BookTable taken = model.takeBooks();
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(taken.toBooks(), books);
+    }
+
     void sortRewriteIsOneSignal()
     {
         BookModel model;
         model.setBooks({makeBook("b", ""), makeBook("a", "")});
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-        model.rewriteRows([](std::vector<Book>& rows) { std::swap(rows[0], rows[1]); });
+        model.rewriteRows([](BookTable& rows) { rows.reorder({1, 0}); });
         QCOMPARE(changed.size(), 1);
         QCOMPARE(reset.size(), 0);
         QCOMPARE(model.book(0).title, QStringLiteral("a"));

@@ -1,3 +1,4 @@
+#include "catalogue/BookCell.h"
 #include "catalogue/ColumnSort.h"
 #include "support/TestBooks.h"
 

@@ -95,11 +95,11 @@ private slots:
                                       makeBook(QString::fromUtf8("Ça"), QString::fromUtf8("東野"), "e-book",
                                                true, QString::fromUtf8("naïve 🙂"))};
         const QString path = m_dir.filePath(QStringLiteral("round.txt"));
-        QVERIFY(writeBookListFile(path, books));
+        QVERIFY(writeBookListFile(path, BookTable(books)));
         QVERIFY(!readBytes(path).startsWith("\xEF\xBB\xBF"));
         const BookListRead read = readBookListFile(path, true);
         QCOMPARE(read.status, BookListRead::Ok);
-        QCOMPARE(read.books, books);
+        QCOMPARE(read.books.toBooks(), books);
     }
 
     void missingFileIsReportedAsMissing()
@@ -111,7 +111,7 @@ private slots:
     void failedWriteLeavesOldFileWhole()
     {
         const QString path = m_dir.filePath(QStringLiteral("keep.txt"));
-        QVERIFY(writeBookListFile(path, {makeBook("old", "", "", false, "")}));
+        QVERIFY(writeBookListFile(path, BookTable({makeBook("old", "", "", false, "")})));
         const QByteArray before = readBytes(path);
         const std::vector<Book> books(2000, makeBook("a new title", "an author", "paperback", true, "gist"));
         QString error;
@@ -120,11 +120,11 @@ private slots:
             // (also for root, which no file permission would stop).
             const FileSizeLimit limit(4096);
             QVERIFY(limit.isSet());
-            QVERIFY(!writeBookListFile(path, books, &error));
+            QVERIFY(!writeBookListFile(path, BookTable(books), &error));
         }
         QVERIFY(!error.isEmpty());
         QCOMPARE(readBytes(path), before);
-        QVERIFY(writeBookListFile(path, books));
+        QVERIFY(writeBookListFile(path, BookTable(books)));
         QVERIFY(readBytes(path).size() > 4096);
     }
 

@@ -72,6 +72,17 @@ private slots:
                           "caf\xE9 \x93noir\x94\tDupr\xE9\t\t1\t5 \x80\r\n"
                           "\xC3\x89tude\tok\n"
                           "\x80\x81\x8D\x9F\xFF\n");
+        // Every field empty somewhere, on lines of each kind, and rows of nothing but TABs.
+        QTest::newRow("ASCII, UTF-8 and Windows-1252 lines with empty fields")
+            << QByteArray("plain\t\t\t0\t\n"
+                          "\t\xC3\x89mile\t\t1\t\xF0\x9F\x93\x9A\r\n"
+                          "\tDupr\xE9\t\t\t\x93quoted\x94\n"
+                          "\t\t\t\t\n"
+                          "ascii only\tA. Writer\tPaperback\t1\tgist\n"
+                          "\xE6\x9D\xB1\xE4\xBA\xAC\t\t\xE9\t\t\r"
+                          "caf\xE9\t\t\t\t\x80\n"
+                          "\t\t\t\t\xC3\xA9\xF0\x9F\x99\x82\n"
+                          "last\t\t\t0");
         QTest::newRow("a line cut short in a multi-byte character")
             << QByteArray("ab\xE6\x9D\nnext\t\xF0\x9F");
         QTest::newRow("a line longer than many blocks") << QByteArray("short\n") + QByteArray(5000, 'L') +
@@ -83,6 +94,7 @@ private slots:
                                                             "1\0\n\0x\0\r\0\n\0",
                                                             22);
         QTest::newRow("generated, 300 lines") << generatedList(300);
+        QTest::newRow("generated, texts past one block of the table") << generatedList(2000);
         QTest::newRow("empty file") << QByteArray();
     }
     void blockReadEqualsWholeText()
@@ -93,14 +105,14 @@ private slots:
         const std::vector<Book> expected = parseBookList(decodeListText(bytes));
         for (const size_t blockSize : {size_t(1), size_t(2), size_t(3), size_t(5), size_t(7), size_t(64),
                                        size_t(4096), size_t(1) << 20}) {
-            for (const unsigned threads : {1u, 3u}) {
+            for (const unsigned threads : {1u, 2u, 3u, 8u}) {
                 const BookListRead read = readBookListFile(path, true, ListReadShape{blockSize, threads});
                 QCOMPARE(read.status, BookListRead::Ok);
-                if (read.books != expected) {
+                if (read.books.toBooks() != expected) {
                     QFAIL(qPrintable(QStringLiteral("blocks of %1, %2 threads: %3, expected %4")
                                          .arg(blockSize)
                                          .arg(threads)
-                                         .arg(describe(read.books), describe(expected))));
+                                         .arg(describe(read.books.toBooks()), describe(expected))));
                 }
             }
         }
@@ -128,12 +140,12 @@ private slots:
         // Without the text rule the same file is read, its NUL kept as a character.
         const BookListRead lenient = readBookListFile(path, false, ListReadShape{97, 4});
         QCOMPARE(lenient.status, BookListRead::Ok);
-        QCOMPARE(lenient.books, parseBookList(decodeListText(bytes)));
+        QCOMPARE(lenient.books.toBooks(), parseBookList(decodeListText(bytes)));
     }
 
-    // An author's rows, read in different blocks on different threads, hold one shared string: the
-    // memory of one name, and one text for the sort to compare.
-    void authorsSharedAcrossBlocks()
+    // An author who recurs, read in different blocks on different threads, is the same text in every row
+    // that names them, each row with its own title in file order.
+    void authorsAlikeAcrossBlocks()
     {
         QByteArray bytes;
         for (int i = 0; i < 400; ++i) {
@@ -142,9 +154,11 @@ private slots:
         }
         const BookListRead read = readBookListFile(place(bytes), true, ListReadShape{256, 3});
         QCOMPARE(read.books.size(), size_t(400));
-        for (size_t i = 2; i < read.books.size(); ++i) {
-            QCOMPARE(read.books[i].authors, read.books[i - 2].authors);
-            QCOMPARE(read.books[i].authors.constData(), read.books[i - 2].authors.constData());
+        const QString authors[] = {QString::fromUtf8("Asimov, \xC3\x8Asaac"),
+                                   QStringLiteral("Le Guin, Ursula")};
+        for (size_t i = 0; i < read.books.size(); ++i) {
+            QCOMPARE(read.books.cell(i, AuthorsColumn).toString(), authors[i % 2]);
+            QCOMPARE(read.books.cell(i, TitleColumn).toString(), QStringLiteral("Title %1").arg(i));
         }
     }
 
@@ -210,12 +224,12 @@ private slots:
             firstLine ? std::vector<Book>{book, other} : std::vector<Book>{other, book};
         const QString path = m_dir.filePath(QStringLiteral("rule.txt"));
         bool said = !readsBack;
-        QVERIFY(writeBookListFile(path, rows, nullptr, &said));
+        QVERIFY(writeBookListFile(path, BookTable(rows), nullptr, &said));
         QCOMPARE(said, readsBack);
         QCOMPARE(readsBackExactly(book, firstLine), readsBack);
         // What the rule says is what reading the file back does.
         const BookListRead read = readBookListFile(path, true);
-        QCOMPARE(read.books == rows, readsBack);
+        QCOMPARE(read.books.toBooks() == rows, readsBack);
     }
 
     // Rows made of the units that the file treats specially: the rule never claims a round trip that
@@ -263,12 +277,12 @@ private slots:
                 rows.push_back(b);
             }
             bool said = false;
-            QVERIFY(writeBookListFile(path, rows, nullptr, &said));
+            QVERIFY(writeBookListFile(path, BookTable(rows), nullptr, &said));
             const BookListRead read = readBookListFile(path, true);
             if (said) {
-                if (read.books != rows) {
+                if (read.books.toBooks() != rows) {
                     QFAIL(qPrintable(QStringLiteral("said to read back, but %1 came back as %2")
-                                         .arg(describe(rows), describe(read.books))));
+                                         .arg(describe(rows), describe(read.books.toBooks()))));
                 }
             }
             (said ? exact : inexact) += 1;
@@ -302,10 +316,10 @@ private slots:
         QVERIFY(!file.holdsLastSave());
         const std::vector<Book> rows{makeBook("One", "A", "Paperback", true, "g"), makeBook("Two", "B")};
         QString error;
-        QVERIFY(file.save(rows, &error));
+        QVERIFY(file.save(BookTable(rows), &error));
         QVERIFY(file.holdsLastSave());
         if (afterSave == "load") {
-            QCOMPARE(file.load().books, rows);
+            QCOMPARE(file.load().books.toBooks(), rows);
         } else if (afterSave == "rewrite") {
             QVERIFY(writeBytes(path, "One\tA\tPaperback\t1\tg\nTwo\tB\t\t1\tmore\n"));
         } else if (afterSave == "replace") {
@@ -318,13 +332,13 @@ private slots:
         } else if (afterSave == "inexact") {
             std::vector<Book> odd = rows;
             odd[1].readKey = QStringLiteral("x");
-            QVERIFY(file.save(odd, &error));
+            QVERIFY(file.save(BookTable(odd), &error));
         } else if (afterSave == "fail") {
             const FileSizeLimit limit(16);
             QVERIFY(limit.isSet());
-            QVERIFY(!file.save(std::vector<Book>(50, rows[0]), &error));
+            QVERIFY(!file.save(BookTable(std::vector<Book>(50, rows[0])), &error));
         } else if (afterSave == "save") {
-            QVERIFY(file.save({rows[1]}, &error));
+            QVERIFY(file.save(BookTable({rows[1]}), &error));
         }
         QCOMPARE(file.holdsLastSave(), held);
     }

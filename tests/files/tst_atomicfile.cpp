@@ -19,11 +19,13 @@ struct stat statOf(const QString& path)
     return info;
 }
 
-std::vector<Book> oneBook(const QString& title)
+BookTable oneBook(const QString& title)
 {
     Book b;
     b.title = title;
-    return {b};
+    BookTable table;
+    table.append(b);
+    return table;
 }
 
 // The process id of a process that has ended.

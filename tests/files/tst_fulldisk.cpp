@@ -62,7 +62,7 @@ private slots:
         QString error;
         {
             const auto full = diskFullBelow(m_dir.path());
-            QVERIFY(!writeBookListFile(list, {b}, &error));
+            QVERIFY(!writeBookListFile(list, BookTable({b}), &error));
         }
         QCOMPARE(error, noSpace);
         QCOMPARE(readBytes(list), old);

@@ -386,7 +386,7 @@ void InterchangeTest::csvRoundTrip()
         makeBook("=SUM(A1)", "Anon; Other", "", true, "Cafe, 😀 Οδύσσεια"),
         makeBook("Title", "Author(s)", "Medium", false, "Gist"),
     };
-    const QByteArray bytes = formatCsvCatalogue(books);
+    const QByteArray bytes = formatCsvCatalogue(BookTable(books));
     QVERIFY(
         bytes.startsWith("\xEF\xBB\xBFTitle,Author(s),Medium,Read,Gist\r\nEmma,\"Austen, Jane\",Paperback,1,"
                          "\"Matchmaking; \"\"Highbury\"\"\"\r\n"));
@@ -398,13 +398,13 @@ void InterchangeTest::csvRoundTrip()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("books.csv"));
     QString error;
-    QVERIFY2(writeCsvFile(path, books, &error), qPrintable(error));
+    QVERIFY2(writeCsvFile(path, BookTable(books), &error), qPrintable(error));
     QCOMPARE(readBytes(path), bytes);
     QVERIFY(readExportFile(path).books == books);
 
     // An empty catalogue is a header row alone.
     QCOMPARE(formatCsvCatalogue({}), QByteArray("\xEF\xBB\xBFTitle,Author(s),Medium,Read,Gist\r\n"));
-    QVERIFY(!writeCsvFile(dir.filePath(QStringLiteral("no folder/books.csv")), books, &error));
+    QVERIFY(!writeCsvFile(dir.filePath(QStringLiteral("no folder/books.csv")), BookTable(books), &error));
     QVERIFY(!error.isEmpty());
 }
 

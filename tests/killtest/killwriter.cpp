@@ -76,7 +76,7 @@ int write(const QString& folder)
     const QString path = QDir(folder).filePath(QString::fromLatin1(listName));
     for (unsigned round = 0;; ++round) {
         QString error;
-        if (!writeBookListFile(path, contents[round % 2], &error)) {
+        if (!writeBookListFile(path, BookTable(contents[round % 2]), &error)) {
             std::fprintf(stderr, "save failed: %s\n", qPrintable(error));
             return 1;
         }
@@ -111,7 +111,7 @@ int check(const QString& folder)
         } else {
             // What the next start loads must be that catalogue, book for book.
             const BookListRead read = readBookListFile(path, false);
-            if (read.status != BookListRead::Ok || read.books != contents[which]) {
+            if (read.status != BookListRead::Ok || read.books.toBooks() != contents[which]) {
                 std::printf("list file is %c but does not load as %c\n", 'A' + which, 'A' + which);
                 ++faults;
             } else {

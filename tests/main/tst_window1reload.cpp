@@ -44,7 +44,7 @@ private slots:
         } else if (oddity == "byte-order mark first") {
             model.setCellText(0, TitleColumn, QChar(0xFEFF) + QStringLiteral("First"));
         }
-        const QChar* keptTitle = model.book(10).title.constData();
+        const QChar* keptTitle = model.books().cell(10, TitleColumn).data();
         w->LB1()->selectRow(20);
         if (command == "find") {
             control<QLineEdit>(w, "SearchString")->setText(QStringLiteral("Book 03"));
@@ -74,7 +74,7 @@ private slots:
         QVERIFY(!w->LB1()->selectionModel()->hasSelection());
         if (oddity.isEmpty()) {
             // Nothing was odd: the rows just saved were kept instead of being read again.
-            QCOMPARE(model.book(10).title.constData(), keptTitle);
+            QCOMPARE(model.books().cell(10, TitleColumn).data(), keptTitle);
         }
     }
 

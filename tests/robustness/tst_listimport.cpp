@@ -65,11 +65,11 @@ QByteArray fixture(const char* name)
 }
 
 // Compares field by field, so that a failure names the book and the field.
-void compareBooks(const std::vector<Book>& actual, const std::vector<Book>& expected)
+void compareBooks(const BookTable& actual, const std::vector<Book>& expected)
 {
     QCOMPARE(actual.size(), expected.size());
     for (std::size_t i = 0; i < actual.size(); ++i) {
-        const Book& a = actual[i];
+        const Book a = actual.book(i);
         const Book& e = expected[i];
         const QByteArray where = "book " + QByteArray::number(qulonglong(i));
         QVERIFY2(a.title == e.title, where + " title: " + a.title.left(80).toUtf8());
@@ -278,7 +278,7 @@ void tst_ListImport::notText()
         QVERIFY(read.books.empty());
     } else {
         QCOMPARE(read.books.size(), std::size_t(2));
-        QCOMPARE(read.books[1].authors, QStringView(u"Jane\0 Austen", 12).toString());
+        QCOMPARE(read.books.book(1).authors, QStringView(u"Jane\0 Austen", 12).toString());
     }
 }
 
