@@ -118,6 +118,22 @@ void WindowFind(benchmark::State& state)
     checkRows(state, w, state.range(0));
 }
 
+// The same after a click on the Title heading, as a user searches a sorted table: the rows no longer stand
+// in the order in which their texts lie in memory.
+void WindowFindSorted(benchmark::State& state)
+{
+    OpenWindow w(static_cast<unsigned long long>(state.range(0)));
+    fake().shift = false;
+    w->headingClicked(SortHeading::Title);
+    OpenWindow::settle();
+    w.field("SearchString")->setText(QStringLiteral("zqxjv"));
+    for (auto _ : state) {
+        w->MyFind_Action();
+        OpenWindow::settle();
+    }
+    checkRows(state, w, state.range(0));
+}
+
 void WindowAdd(benchmark::State& state)
 {
     OpenWindow w(static_cast<unsigned long long>(state.range(0)));
@@ -160,6 +176,7 @@ void registerWindowBenchmarks()
         heavy(benchmark::RegisterBenchmark("WindowSortAuthor", WindowSortAuthor), n);
         heavy(benchmark::RegisterBenchmark("WindowSortReadDescending", WindowSortReadDescending), n);
         heavy(benchmark::RegisterBenchmark("WindowFind", WindowFind), n);
+        heavy(benchmark::RegisterBenchmark("WindowFindSorted", WindowFindSorted), n);
         heavy(benchmark::RegisterBenchmark("WindowAdd", WindowAdd), n);
         heavy(benchmark::RegisterBenchmark("WindowRemove", WindowRemove), n);
     }
