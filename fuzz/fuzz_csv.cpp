@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (read.status != ExportRead::Ok && !read.books.empty()) {
         fail("books from a file that was not read");
     }
-    for (Book& b : read.books) {
+    std::vector<Book> books = read.books.toBooks();
+    for (Book& b : books) {
         if (b.readKey != (b.read ? u"1" : u"0")) {
             fail("read key out of step with the read flag");
         }
@@ -87,8 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         b.medium = savable(b.medium);
         b.gist = savable(b.gist);
     }
-    const ExportRead again = readExportBytes(formatCsvCatalogue(BookTable(read.books)));
-    if (again.status != ExportRead::Ok || again.books != read.books) {
+    const BookTable saved(books);
+    const ExportRead again = readExportBytes(formatCsvCatalogue(saved));
+    if (again.status != ExportRead::Ok || !(again.books == saved)) {
         fail("the books written as CSV read back differently");
     }
     return 0;

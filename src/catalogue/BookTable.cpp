@@ -77,6 +77,7 @@ BookTable& BookTable::operator=(const BookTable& other)
     }
     m_rows = other.m_rows;
     m_blocks = std::move(blocks);
+    m_unusedUnits = other.m_unusedUnits;
     return *this;
 }
 
@@ -224,12 +225,43 @@ void BookTable::append(BookTable&& other)
     for (size_t i = first; i < m_rows.size(); ++i) {
         m_rows[i].block += offset;
     }
+    m_unusedUnits += other.m_unusedUnits;
     other.clear();
 }
 
 void BookTable::remove(size_t row)
 {
+    const size_t units = unitsOf(m_rows[row]);
     m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(row));
+    leaveBehind(units);
+}
+
+size_t BookTable::unitsOf(const Row& r)
+{
+    return size_t(r.title) + r.authors + r.medium + r.gist + r.keyUnits;
+}
+
+// Counts texts that no row holds any more, and writes the blocks anew when those are most of them: edits
+// and removals then never hold more than about twice the catalogue's texts.
+void BookTable::leaveBehind(size_t units)
+{
+    m_unusedUnits += units;
+    size_t held = 0;
+    for (const Block& b : m_blocks) {
+        held += b.size;
+    }
+    if (m_unusedUnits < minimumBlockUnits * 32 || m_unusedUnits * 2 < held) {
+        return;
+    }
+    BookTable compact;
+    compact.m_rows.reserve(m_rows.size());
+    if (held - m_unusedUnits <= maximumBlockUnits) {
+        compact.reserveText(held - m_unusedUnits);
+    }
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        compact.append(view(i));
+    }
+    *this = std::move(compact);
 }
 
 void BookTable::clear()
@@ -238,6 +270,7 @@ void BookTable::clear()
     m_rows.shrink_to_fit();
     m_blocks.clear();
     m_blocks.shrink_to_fit();
+    m_unusedUnits = 0;
 }
 
 void BookTable::setCell(size_t row, int column, QStringView text)
@@ -270,7 +303,9 @@ void BookTable::setCell(size_t row, int column, QStringView text)
     }
     // The old texts stay where they are while the new ones are written after them: a new block leaves
     // the old ones in place.
+    const size_t before = unitsOf(r);
     placeRow(r, changed);
+    leaveBehind(before);
 }
 
 void BookTable::reorder(const std::vector<std::uint32_t>& order, const std::uint8_t* boxFromKey)

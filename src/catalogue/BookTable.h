@@ -11,7 +11,8 @@
 // The catalogue's rows. Each row is a small record; the texts of many rows lie one after another in large
 // blocks, so that a million rows are a few hundred allocations: they load, move and free in bulk, and a
 // pass over the rows in order reads memory in order. A changed cell writes its row's texts anew at the
-// end of the last block; what it leaves behind is freed with its block.
+// end of the last block; once the texts that no row holds any more outweigh those that rows hold, the
+// blocks are written anew with only the latter.
 class BookTable
 {
 public:
@@ -85,9 +86,11 @@ private:
         bool keyIsOne; // the read key when it is not text
         bool read;
     };
-    Row makeRow(BookView book);
     void placeRow(Row& row, BookView book);
+    static size_t unitsOf(const Row& row);
+    void leaveBehind(size_t units);
 
     std::vector<Row> m_rows;
     std::vector<Block> m_blocks;
+    size_t m_unusedUnits = 0; // of texts in the blocks that no row holds any more
 };

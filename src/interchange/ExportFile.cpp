@@ -28,7 +28,7 @@ ExportRead readText(QStringView text)
     reader.next(cells); // the header
     while (reader.next(cells)) {
         if (std::optional<Book> book = bookFromRecord(*layout, cells)) {
-            result.books.push_back(std::move(*book));
+            result.books.append(*book);
         }
     }
     result.status = ExportRead::Ok;

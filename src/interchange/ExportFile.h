@@ -1,10 +1,9 @@
 #pragma once
 
-#include "catalogue/Book.h"
+#include "catalogue/BookTable.h"
 
 #include <QByteArray>
 #include <QString>
-#include <vector>
 
 // Another program's export (CSV or TSV with a header row), read as books. A file that does not begin with
 // such a header is not an export: it is a list file and is read as one.
@@ -18,7 +17,7 @@ struct ExportRead
         NotText // recognised, but it holds NUL characters, which no cell can keep
     };
     Status status = NotExport;
-    std::vector<Book> books;
+    BookTable books;
     QString reason; // why an Unreadable file could not be read, as the system words it
 };
 

@@ -439,6 +439,27 @@ private slots:
         }
         QVERIFY(holdsExactly(edited, books));
     }
+
+    // Each edit of a row writes its texts anew and leaves the old ones behind; once those outweigh what
+    // the rows hold, the blocks are written anew, so that edits never pile up: every row then sits
+    // elsewhere, with the same texts.
+    void textsLeftBehindAreGivenBack()
+    {
+        std::vector<Book> books = manyRows(50, 20);
+        books[10].gist = repeated(QStringLiteral("a long gist "), 400000);
+        BookTable table(books);
+        const QChar* const firstTitle = table.cell(0, TitleColumn).data();
+        int edits = 0;
+        while (table.cell(0, TitleColumn).data() == firstTitle && edits < 10) {
+            books[10].title = QStringLiteral("Edited %1").arg(++edits);
+            table.setCell(10, TitleColumn, books[10].title);
+            QVERIFY(holdsExactly(table, books));
+        }
+        QCOMPARE(edits, 3); // the first two leave less behind than is worth a rewrite
+        table.remove(10);
+        books.erase(books.begin() + 10);
+        QVERIFY(holdsExactly(table, books));
+    }
 };
 
 QTEST_GUILESS_MAIN(BookTableTest)

@@ -31,8 +31,9 @@ Records records(const QString& text, QChar delimiter)
 }
 
 // Books as "title|authors|medium|read|gist".
-QStringList rows(const std::vector<Book>& books)
+QStringList rows(const BookTable& table)
 {
+    const std::vector<Book> books = table.toBooks();
     QStringList out;
     for (const Book& b : books) {
         out << QStringList{b.title, b.authors, b.medium, b.read ? "1" : "0", b.gist}.join(u'|');
@@ -392,15 +393,15 @@ void InterchangeTest::csvRoundTrip()
                          "\"Matchmaking; \"\"Highbury\"\"\"\r\n"));
     const ExportRead read = readExportBytes(bytes);
     QCOMPARE(read.status, ExportRead::Ok);
-    QCOMPARE(rows(read.books), rows(books));
-    QVERIFY(read.books == books);
+    QCOMPARE(rows(read.books), rows(BookTable(books)));
+    QVERIFY(read.books == BookTable(books));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("books.csv"));
     QString error;
     QVERIFY2(writeCsvFile(path, BookTable(books), &error), qPrintable(error));
     QCOMPARE(readBytes(path), bytes);
-    QVERIFY(readExportFile(path).books == books);
+    QVERIFY(readExportFile(path).books == BookTable(books));
 
     // An empty catalogue is a header row alone.
     QCOMPARE(formatCsvCatalogue({}), QByteArray("\xEF\xBB\xBFTitle,Author(s),Medium,Read,Gist\r\n"));

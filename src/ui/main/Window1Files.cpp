@@ -132,7 +132,7 @@ void Window1::takeExport(const QString& path, ExportRead exported)
         return;
     }
     if (choice == Platform::ImportChoice::Replace) {
-        takeBooksInPlace(name, BookTable(exported.books));
+        takeBooksInPlace(name, std::move(exported.books));
         return;
     }
     m_model->appendBooks(std::move(exported.books));
