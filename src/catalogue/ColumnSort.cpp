@@ -5,6 +5,7 @@
 
 #include "catalogue/ThreadParts.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -37,9 +38,14 @@ void sortByHeading(BookTable& rows, SortState& state, SortHeading heading, int d
     for (const int column : columns) {
         keys.push_back(std::make_unique<SortColumn>(rows, column));
     }
+    // A row's texts lie together: its keys are read a few hundred rows at a time, each column in turn,
+    // so that a later column finds the row's texts still in the cache.
     onEqualParts(n, [&](size_t first, size_t end) {
-        for (const auto& k : keys) {
-            k->read(first, end);
+        constexpr size_t rowsAtOnce = 256;
+        for (size_t from = first; from < end; from += rowsAtOnce) {
+            for (const auto& k : keys) {
+                k->read(from, std::min(end, from + rowsAtOnce));
+            }
         }
     });
     // Each column's keys are let go once its pass is done.

@@ -6,6 +6,71 @@
 #include <algorithm>
 #include <atomic>
 
+namespace {
+bool isAscii(QStringView text)
+{
+    char16_t any = 0;
+    for (const QChar c : text) {
+        any |= c.unicode();
+    }
+    return any < 0x80;
+}
+
+char16_t asciiLower(char16_t c)
+{
+    return static_cast<unsigned>(c - u'A') < 26u ? static_cast<char16_t>(c + 32) : c;
+}
+
+// Where both texts are ASCII, ignoring case is lowering A to Z: nothing else folds.
+bool asciiHolds(QStringView cell, const std::u16string& lower)
+{
+    const qsizetype n = static_cast<qsizetype>(lower.size());
+    const char16_t* h = cell.utf16();
+    for (qsizetype i = 0; i + n <= cell.size(); ++i) {
+        if (asciiLower(h[i]) != lower[0]) {
+            continue;
+        }
+        qsizetype k = 1;
+        while (k < n && asciiLower(h[i + k]) == lower[static_cast<size_t>(k)]) {
+            ++k;
+        }
+        if (k == n) {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+SearchRule::SearchRule(const QString& text) : m_matcher(text, searchCase)
+{
+    if (!text.isEmpty() && isAscii(text)) {
+        for (const QChar c : text) {
+            m_asciiLower.push_back(asciiLower(c.unicode()));
+        }
+    }
+}
+
+bool SearchRule::holds(QStringView cell) const
+{
+    // A cell with other letters may fold some of them to ASCII ones (the Kelvin sign to k): Qt's own
+    // search looks at those.
+    if (!m_asciiLower.empty() && isAscii(cell)) {
+        return asciiHolds(cell, m_asciiLower);
+    }
+    return m_matcher.indexIn(cell) >= 0;
+}
+
+bool SearchRule::matches(const BookTable& rows, size_t row) const
+{
+    for (const int column : searchedColumns) {
+        if (holds(rows.cell(row, column))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsSearchMatch(const SearchState& state, const BookModel& model, int row, int column)
 {
     if (!state.SearchActive || state.SearchText.isEmpty() || row < 0 || row >= model.rowCount()) {
@@ -27,6 +92,10 @@ long firstMatchingRow(const QString& text, const BookTable& rows)
         }
         const SearchRule rule(text); // a matcher of its own for each thread
         for (size_t i = from; i < to; ++i) {
+            // After a sort the rows' texts lie all over their blocks: a later row's are asked for ahead.
+            if (i + 8 < to) {
+                __builtin_prefetch(rows.cell(i + 8, TitleColumn).data());
+            }
             if (rule.matches(rows, i)) {
                 size_t known = matchedPart.load(std::memory_order_relaxed);
                 while (from < known && !matchedPart.compare_exchange_weak(known, from)) {

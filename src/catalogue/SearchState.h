@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringMatcher>
+#include <string>
 #include <vector>
 
 // The last accepted search; the painter tests every drawn cell against it.
@@ -28,21 +29,16 @@ inline bool isSearchedColumn(int column)
 class SearchRule
 {
 public:
-    explicit SearchRule(const QString& text) : m_matcher(text, searchCase) {}
+    explicit SearchRule(const QString& text);
 
-    // Whether any searched cell of the book holds the text.
-    bool matches(const BookTable& rows, size_t row) const
-    {
-        for (const int column : searchedColumns) {
-            if (m_matcher.indexIn(rows.cell(row, column)) >= 0) {
-                return true;
-            }
-        }
-        return false;
-    }
+    // Whether any searched cell of the row holds the text.
+    bool matches(const BookTable& rows, size_t row) const;
 
 private:
+    bool holds(QStringView cell) const;
+
     QStringMatcher m_matcher;
+    std::u16string m_asciiLower; // the text in lower case when all of it is ASCII; else empty
 };
 
 // The first row, from the top, in which the rule finds text; -1 when there is none. A large table is

@@ -16,7 +16,8 @@ inline size_t threadPartsFor(size_t count)
     if (count < rowsForTwoThreads) {
         return 1;
     }
-    return std::clamp<size_t>(count / (rowsForTwoThreads / 2), 1, bulkWorkThreads());
+    const size_t cores = std::max(std::thread::hardware_concurrency(), 1u);
+    return std::clamp<size_t>(count / (rowsForTwoThreads / 2), 1, std::min<size_t>(cores, 16));
 }
 
 // Runs work(first, end) on the parts [bounds[k], bounds[k + 1]) at the same time, the first here and each

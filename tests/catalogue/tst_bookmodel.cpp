@@ -205,6 +205,49 @@ private slots:
         QCOMPARE(firstMatchingRow(QString::fromUtf8("zébra"), BookTable(books)), expected);
     }
 
+    // The scan's rule agrees with the painter's (QString::contains ignoring case) on every cell, the ASCII
+    // ones it reads by itself among them.
+    void scanAgreesWithThePainter_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ASCII, another case") << "The Hobbit"
+                                             << "HOBB";
+        QTest::newRow("ASCII at the very end") << "Moby Dick"
+                                               << "dick";
+        QTest::newRow("ASCII at the very start") << "Emma"
+                                                 << "emm";
+        QTest::newRow("ASCII, a near miss") << "Emma"
+                                            << "emmy";
+        QTest::newRow("text longer than the cell") << "Emma"
+                                                   << "Emma Woodhouse";
+        QTest::newRow("a start that repeats") << "aaab"
+                                              << "aab";
+        QTest::newRow("punctuation is no letter") << "A[b]"
+                                                  << "a{b";
+        QTest::newRow("@ and ` are not letters") << "x@y"
+                                                 << "x`y";
+        QTest::newRow("the Kelvin sign folds to k") << QString::fromUtf8("5 \u212A run") << "k run";
+        QTest::newRow("a long s folds to s") << QString::fromUtf8("Mi\u017F\u017Fi") << "miss";
+        QTest::newRow("accented cell, ASCII text") << QString::fromUtf8("Caf\u00E9 crème") << "CAF";
+        QTest::newRow("accented text, ASCII cell") << "Cafe" << QString::fromUtf8("caf\u00C9");
+        QTest::newRow("accented both") << QString::fromUtf8("\u00C9TUDE") << QString::fromUtf8("\u00E9tu");
+        QTest::newRow("beyond 16 bits")
+            << QString::fromUtf8("a \U0001D538 b") << QString::fromUtf8("\U0001D538 B");
+    }
+    void scanAgreesWithThePainter()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, text);
+        const bool expected = cell.contains(text, Qt::CaseInsensitive);
+        for (const bool inAuthors : {false, true}) {
+            Book b = makeBook("none here", "nobody");
+            (inAuthors ? b.authors : b.title) = cell;
+            const BookTable rows(std::vector<Book>{makeBook("x", "y"), b});
+            QCOMPARE(firstMatchingRow(text, rows), expected ? 1L : -1L);
+        }
+    }
+
     void editingARecurringAuthorChangesOneRow()
     {
         // An author who recurs in a loaded file is the same text in several rows; an edit must reach one
