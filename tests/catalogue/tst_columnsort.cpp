@@ -166,14 +166,14 @@ QString phrase(Random& random)
     return parts.join(' ');
 }
 
-// A copy in a block of its own: equal text, not the shared string.
+// A copy of the text in a string of its own.
 QString unshared(const QString& text)
 {
     return QString(text.constData(), text.size());
 }
 
-// Rows whose authors and media come from small pools of shared strings, as a loaded list has them,
-// with some unshared copies and case variants among them; each gist names its row's first place.
+// Rows whose authors and media come from small pools, as a catalogue repeats them, with copies and case
+// variants among them; each gist names its row's first place.
 std::vector<Book> madeUpTable(int rows, int authorCount, int mediumCount, quint32 seed)
 {
     Random random(seed);
@@ -324,9 +324,9 @@ private slots:
         }
     }
 
-    // Tables of 64 rows and more take the way for columns of a few shared texts and, from 256 rows,
-    // the deal by digits of the keys; from 32,768 rows the work is split over two threads and from
-    // 262,144 the rows are gathered into a new table. Every way must give the plain sort's order.
+    // Tables of 64 rows and more take the way for columns of a few texts and, from 256 rows, the deal by
+    // digits of the keys; from 32,768 rows the work is split over threads. Every way must give the
+    // plain sort's order.
     void sameOrderAsThePlainSort_data()
     {
         QTest::addColumn<int>("heading");
@@ -378,6 +378,35 @@ private slots:
         sortByHeading(sorted, state, SortHeading(heading), direction);
         QCOMPARE(places(sorted), places(referenceSort(original, SortHeading(heading), direction)));
         QVERIFY(state.LB2.empty());
+    }
+
+    // A large table is looked through in parts on threads: each part may hold only a few media while the
+    // whole table holds more than the few-text way takes, or the parts may share some of theirs.
+    void mediaSpreadOverTheParts_data()
+    {
+        QTest::addColumn<int>("media");
+        QTest::addColumn<int>("direction");
+        QTest::newRow("40 media, a stretch each") << 40 << Ascending;
+        QTest::newRow("40 media, a stretch each, descending") << 40 << Descending;
+        QTest::newRow("20 media, a stretch each") << 20 << Ascending;
+    }
+    void mediaSpreadOverTheParts()
+    {
+        QFETCH(int, media);
+        QFETCH(int, direction);
+        constexpr int rows = 70000;
+        std::vector<Book> original = madeUpTableOnce(rows, 500, 4);
+        for (int i = 0; i < rows; ++i) {
+            // Stretches of media in file order, in a mixed case, so that the stretches' texts differ.
+            original[size_t(i)].medium = QStringLiteral("Medium %1").arg((i / 7) * media / (rows / 7));
+            if (i % 5 == 0) {
+                original[size_t(i)].medium = original[size_t(i)].medium.toUpper();
+            }
+        }
+        std::vector<Book> sorted = original;
+        SortState state;
+        sortByHeading(sorted, state, SortHeading::Medium, direction);
+        QCOMPARE(places(sorted), places(referenceSort(original, SortHeading::Medium, direction)));
     }
 
     // A row whose box has come out of step with its key: a regroup pass rebuilds the box from the key
