@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScrollBar>
 
 using namespace mwt;
 
@@ -76,6 +77,37 @@ private slots:
             // Nothing was odd: the rows just saved were kept instead of being read again.
             QCOMPARE(model.books().cell(10, TitleColumn).data(), keptTitle);
         }
+    }
+
+    // Find scrolls to the first match among the rows as the file gives them back, also when those differ
+    // from the rows as they were before the save (half of a surrogate pair is written as U+FFFD).
+    void findLooksInTheRowsTheFileGivesBack_data()
+    {
+        QTest::addColumn<QString>("searched");
+        QTest::addColumn<int>("expectedTop");
+        QTest::newRow("only the rows read back hold it")
+            << QString(QStringLiteral("Half") + QChar(0xFFFD)) << 60;
+        QTest::newRow("only the rows before the save held it")
+            << QString(QStringLiteral("Half") + QChar(0xD800)) << 0;
+        QTest::newRow("a plain title, rows kept") << QStringLiteral("Book 060") << 60;
+    }
+    void findLooksInTheRowsTheFileGivesBack()
+    {
+        QFETCH(QString, searched);
+        QFETCH(int, expectedTop);
+        QVERIFY(writeBytes(bookListPath(), listText(manyBooks(300))));
+        m_f.window = showMainWindow();
+        QVERIFY(m_f.window);
+        Window1* w = m_f.window.get();
+        if (!searched.startsWith(QStringLiteral("Book"))) {
+            w->model().setCellText(60, TitleColumn,
+                                   QStringLiteral("Half") + QChar(0xD800) + QStringLiteral(" a book"));
+        }
+        w->LB1()->verticalScrollBar()->setValue(30);
+        control<QLineEdit>(w, "SearchString")->setText(searched);
+        w->MyFind_Action();
+        QCOMPARE(m_f.fake->messages, QStringList());
+        QCOMPARE(w->LB1()->rowAt(0), expectedTop);
     }
 
     // Rows kept only while they and the file are still what the save left.

@@ -86,6 +86,9 @@ private:
     void pressDefaultButton();
     void refreshCount();
     bool writeCatalogue(QString* reason);
+    // Whether LoadList would keep the rows as they are: the file holds exactly what they were at the last
+    // save, and they have not changed since.
+    bool reloadKeepsRows() const;
     void reportUnreadableList(const BookListRead& read);
     QString saveFailureText(const QString& reason) const;
     void replaceCatalogue(const QString& path);

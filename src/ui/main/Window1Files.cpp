@@ -23,7 +23,7 @@ void Window1::refreshCount()
 void Window1::LoadList()
 {
     CatalogueFile& file = catalogueFile();
-    if (m_savedRevision == m_model->revision() && file.holdsLastSave()) {
+    if (reloadKeepsRows()) {
         // The file holds exactly what these rows were when they were saved a moment ago, and they have not
         // changed since: reading it back would rebuild them as they are.
         m_savedRevision.reset();
@@ -65,6 +65,11 @@ void Window1::reportUnreadableList(const BookListRead& read)
                            tr("The file is left as it is: Quirebook starts with an empty table and does not "
                               "write over that file while it runs. Use File / Save As... to keep the books "
                               "you add."));
+}
+
+bool Window1::reloadKeepsRows() const
+{
+    return m_savedRevision == m_model->revision() && catalogueFile().holdsLastSave();
 }
 
 bool Window1::writeCatalogue(QString* reason)
