@@ -37,7 +37,14 @@ void PendingOrder::SortWithinRuns(const SortColumn& tie, int direction)
     bounds.push_back(n);
     // Split, the parts hold whole runs, each sorted by a sorter of its own that keeps to its thread. A
     // run too large for one part is sorted afterwards on its own, by a sorter that uses the threads.
-    const size_t largeRun = std::max<size_t>(n / parts, 2);
+    // When no part holds more than a third of the rows (a column of several media, each with its share),
+    // the parts alone keep enough threads busy.
+    size_t largestPart = 0;
+    for (size_t k = 0; k + 1 < bounds.size(); ++k) {
+        largestPart = std::max(largestPart, bounds[k + 1] - bounds[k]);
+    }
+    const bool allInParts = parts == 1 || largestPart <= n / 3;
+    const size_t largeRun = allInParts ? n + 1 : std::max<size_t>(n / parts, 2);
     std::vector<KeySorter> sorters;
     for (size_t k = 0; k + 1 < bounds.size(); ++k) {
         sorters.emplace_back(false);
@@ -59,13 +66,13 @@ void PendingOrder::SortWithinRuns(const SortColumn& tie, int direction)
             std::lower_bound(bounds.begin(), bounds.end(), first) - bounds.begin())];
         while (first < end) {
             const size_t last = runEnd(first);
-            if (last - first > 1 && (parts == 1 || last - first < largeRun)) {
+            if (last - first > 1 && last - first < largeRun) {
                 sortRun(sorter, first, last);
             }
             first = last;
         }
     });
-    if (parts > 1) {
+    if (!allInParts) {
         KeySorter sorter;
         for (size_t first = 0; first < n;) {
             const size_t last = runEnd(first);
