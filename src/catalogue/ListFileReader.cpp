@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -158,7 +159,15 @@ BookListRead readBookListFile(const QString& path, bool requireText, const ListR
         result.reason = file.errorString();
         return result;
     }
-    if (readUtf8Blocks(file, requireText, shape, result) || result.status == BookListRead::Unreadable) {
+    bool read = false;
+    try {
+        read = readUtf8Blocks(file, requireText, shape, result);
+    } catch (const std::length_error&) {
+        // A line of more than four thousand million characters is no book that the table can hold.
+        result.status = BookListRead::Unreadable;
+        result.reason = QStringLiteral("a line is too long to be read as a book");
+    }
+    if (read || result.status == BookListRead::Unreadable) {
         if (result.status == BookListRead::Unreadable) {
             result.books.clear();
         }

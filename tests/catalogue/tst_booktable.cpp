@@ -7,6 +7,7 @@
 #include <QTest>
 #include <cstdint>
 #include <iterator>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -438,6 +439,15 @@ private slots:
             edited.setCell(row, GistColumn, books[row].gist);
         }
         QVERIFY(holdsExactly(edited, books));
+    }
+
+    // A row's texts are counted in 32 bits: more is refused before anything is asked of the memory, and
+    // the table stays as it was.
+    void textsPastTheLimitAreRefused()
+    {
+        BookTable table(neighbours());
+        QVERIFY_THROWS_EXCEPTION(std::length_error, table.reserveText(size_t(1) << 32));
+        QVERIFY(holdsExactly(table, neighbours()));
     }
 
     // Each edit of a row writes its texts anew and leaves the old ones behind; once those outweigh what
