@@ -58,7 +58,7 @@ SortText sortText(QStringView text)
 int compareFolded(SortText a, SortText b)
 {
     if (a.sameAs(b)) {
-        return 0; // one shared text, as an author's name or a medium usually is
+        return 0; // the same text, as the read keys of the boxes are for every row
     }
     const FoldedUnits fa(a);
     const FoldedUnits fb(b);
