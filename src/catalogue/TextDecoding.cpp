@@ -15,70 +15,16 @@ constexpr char16_t windows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E
                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 } // namespace
 
-char16_t* decodeUtf8To(std::string_view bytes, char16_t* out)
+namespace {
+// Walks well-formed UTF-8 and, when Decode, writes it as UTF-16 at out, which is left past the last unit;
+// false at the first byte that breaks the form: a stray or missing continuation byte, an overlong form, a
+// surrogate, or a code point above U+10FFFF.
+template <bool Decode>
+bool walkUtf8(std::string_view bytes, char16_t*& out)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = p + bytes.size();
     const auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
-    while (p < end) {
-        while (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ULL) {
-                break;
-            }
-            for (int k = 0; k < 8; ++k) {
-                out[k] = p[k];
-            }
-            p += 8;
-            out += 8;
-        }
-        if (p == end) {
-            break;
-        }
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            *out++ = c;
-            ++p;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            if (end - p < 2 || !continuation(p[1])) {
-                return nullptr;
-            }
-            *out++ = static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F));
-            p += 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            if (end - p < 3 || !continuation(p[1]) || !continuation(p[2])) {
-                return nullptr;
-            }
-            const char32_t u = (char32_t(c & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF)) {
-                return nullptr; // overlong, or a surrogate
-            }
-            *out++ = static_cast<char16_t>(u);
-            p += 3;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3])) {
-                return nullptr;
-            }
-            const char32_t u = (char32_t(c & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) |
-                               (char32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-            if (u < 0x10000 || u > 0x10FFFF) {
-                return nullptr; // overlong, or past the last code point
-            }
-            *out++ = QChar::highSurrogate(u);
-            *out++ = QChar::lowSurrogate(u);
-            p += 4;
-        } else {
-            return nullptr;
-        }
-    }
-    return out;
-}
-
-bool isValidUtf8(std::string_view bytes)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* const end = p + bytes.size();
     while (p < end) {
         // Most of a catalogue is ASCII: eight bytes at a time while none has its high bit set.
         while (end - p >= 8) {
@@ -87,49 +33,71 @@ bool isValidUtf8(std::string_view bytes)
             if (word & 0x8080808080808080ULL) {
                 break;
             }
+            if constexpr (Decode) {
+                for (int k = 0; k < 8; ++k) {
+                    out[k] = p[k];
+                }
+                out += 8;
+            }
             p += 8;
         }
         if (p == end) {
             break;
         }
         const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
+        char32_t u = c;
+        int length = 1;
         if (c >= 0xC2 && c <= 0xDF) {
+            if (end - p < 2 || !continuation(p[1])) {
+                return false;
+            }
+            u = (char32_t(c & 0x1F) << 6) | (p[1] & 0x3F);
             length = 2;
         } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0) {
-                low = 0xA0; // overlong below U+0800
-            } else if (c == 0xED) {
-                high = 0x9F; // surrogates
-            }
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0) {
-                low = 0x90; // overlong below U+10000
-            } else if (c == 0xF4) {
-                high = 0x8F; // above U+10FFFF
-            }
-        } else {
-            return false;
-        }
-        if (end - p < length || p[1] < low || p[1] > high) {
-            return false;
-        }
-        for (int k = 2; k < length; ++k) {
-            if ((p[k] & 0xC0) != 0x80) {
+            if (end - p < 3 || !continuation(p[1]) || !continuation(p[2])) {
                 return false;
+            }
+            u = (char32_t(c & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF)) {
+                return false; // overlong, or a surrogate
+            }
+            length = 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3])) {
+                return false;
+            }
+            u = (char32_t(c & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) | (char32_t(p[2] & 0x3F) << 6) |
+                (p[3] & 0x3F);
+            if (u < 0x10000 || u > 0x10FFFF) {
+                return false; // overlong, or past the last code point
+            }
+            length = 4;
+        } else if (c >= 0x80) {
+            return false; // a continuation byte without a lead, or a lead that no form has
+        }
+        if constexpr (Decode) {
+            if (u >= 0x10000) {
+                *out++ = QChar::highSurrogate(u);
+                *out++ = QChar::lowSurrogate(u);
+            } else {
+                *out++ = static_cast<char16_t>(u);
             }
         }
         p += length;
     }
     return true;
+}
+} // namespace
+
+char16_t* decodeUtf8To(std::string_view bytes, char16_t* out)
+{
+    return walkUtf8<true>(bytes, out) ? out : nullptr;
+}
+
+bool isValidUtf8(std::string_view bytes)
+{
+    char16_t* nowhere = nullptr;
+    return walkUtf8<false>(bytes, nowhere);
 }
 
 QString fromWindows1252(std::string_view bytes)

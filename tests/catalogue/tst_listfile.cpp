@@ -1,5 +1,6 @@
 #include "catalogue/BookListFile.h"
 #include "catalogue/ListLineCodec.h"
+#include "catalogue/TextDecoding.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestBooks.h"
 #include "support/TestFiles.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <vector>
 
 class ListFileTest : public QObject
 {
@@ -153,6 +155,54 @@ private slots:
         QCOMPARE(cellText(QStringLiteral("a\tb\rc\nd")), QStringLiteral("a b c d"));
         QCOMPARE(cellText(QStringLiteral("plain")), QStringLiteral("plain"));
         QCOMPARE(cellText(QString::fromUtf16(u"a\0b\0", 4)), QStringLiteral("a b "));
+    }
+
+    // The reader's own UTF-8 check and decoder: well-formed bytes decode as Qt decodes them, and every
+    // way of breaking the form is refused, at the start, inside and at the end of the bytes.
+    void utf8CheckAndDecoder_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("wellFormed");
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("ASCII past eight bytes") << QByteArray("A plain title, long enough") << true;
+        QTest::newRow("two-byte forms") << QByteArray("\xC2\x80 caf\xC3\xA9 \xDF\xBF") << true;
+        QTest::newRow("three-byte forms")
+            << QByteArray("\xE0\xA0\x80 \xE2\x82\xAC \xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBF") << true;
+        QTest::newRow("a byte-order mark inside") << QByteArray("x\xEF\xBB\xBFy") << true;
+        QTest::newRow("four-byte forms")
+            << QByteArray("\xF0\x90\x80\x80 \xF0\x9F\x99\x82 \xF4\x8F\xBF\xBF") << true;
+        QTest::newRow("a form after eight ASCII bytes") << QByteArray("12345678\xC3\xA9") << true;
+        QTest::newRow("a stray continuation byte") << QByteArray("ab\x80"
+                                                                 "cd")
+                                                   << false;
+        QTest::newRow("overlong two bytes") << QByteArray("\xC0\xAF") << false;
+        QTest::newRow("overlong two bytes, C1") << QByteArray("\xC1\xBF") << false;
+        QTest::newRow("overlong three bytes") << QByteArray("\xE0\x9F\xBF") << false;
+        QTest::newRow("a surrogate") << QByteArray("\xED\xA0\x80") << false;
+        QTest::newRow("overlong four bytes") << QByteArray("\xF0\x8F\xBF\xBF") << false;
+        QTest::newRow("past U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false;
+        QTest::newRow("a lead that no form has") << QByteArray("\xF5\x80\x80\x80") << false;
+        QTest::newRow("cut at the end") << QByteArray("caf\xC3") << false;
+        QTest::newRow("cut three bytes") << QByteArray("\xE2\x82") << false;
+        QTest::newRow("cut four bytes") << QByteArray("\xF0\x9F\x99") << false;
+        QTest::newRow("a missing continuation inside") << QByteArray("\xE2\x28\xA1 later") << false;
+        QTest::newRow("Windows-1252 quotes") << QByteArray("\x93"
+                                                           "quoted\x94")
+                                             << false;
+    }
+    void utf8CheckAndDecoder()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, wellFormed);
+        const std::string_view view(bytes.constData(), size_t(bytes.size()));
+        QCOMPARE(isValidUtf8(view), wellFormed);
+        std::vector<char16_t> out(size_t(bytes.size()) + 1);
+        char16_t* const end = decodeUtf8To(view, out.data());
+        QCOMPARE(end != nullptr, wellFormed);
+        if (wellFormed) {
+            const QString decoded = QString::fromUtf16(out.data(), end - out.data());
+            QCOMPARE(decoded, QString::fromUtf8(bytes));
+        }
     }
 };
 
