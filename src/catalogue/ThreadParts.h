@@ -1,7 +1,6 @@
 #pragma once
 
-#include "catalogue/OrderedTasks.h"
-
+#include <algorithm>
 #include <cstddef>
 #include <system_error>
 #include <thread>
