@@ -97,10 +97,7 @@ bool KeySorter::sortFewTexts(std::uint32_t* rows, size_t count, const SortColumn
                              std::uint8_t* runStarts)
 {
     const size_t parts = m_threads ? threadPartsFor(count) : 1;
-    std::vector<size_t> bounds;
-    for (size_t k = 0; k <= parts; ++k) {
-        bounds.push_back(count / parts * k + std::min(k, count % parts));
-    }
+    const std::vector<size_t> bounds = equalBounds(count, parts);
     struct Part
     {
         std::vector<Distinct> distinct;
@@ -109,11 +106,8 @@ bool KeySorter::sortFewTexts(std::uint32_t* rows, size_t count, const SortColumn
     };
     std::vector<Part> found(parts);
     m_rowText.resize(count);
-    const auto partOf = [&bounds](size_t first) {
-        return static_cast<size_t>(std::lower_bound(bounds.begin(), bounds.end(), first) - bounds.begin());
-    };
     onThreadParts(bounds, [&](size_t first, size_t end) {
-        Part& part = found[partOf(first)];
+        Part& part = found[partStartingAt(bounds, first)];
         std::vector<Distinct>& distinct = part.distinct;
         size_t last = 0;
         for (size_t i = first; i < end; ++i) {
@@ -190,7 +184,7 @@ bool KeySorter::sortFewTexts(std::uint32_t* rows, size_t count, const SortColumn
     }
     m_dealt.resize(count);
     onThreadParts(bounds, [&](size_t first, size_t end) {
-        std::vector<Distinct>& distinct = found[partOf(first)].distinct;
+        std::vector<Distinct>& distinct = found[partStartingAt(bounds, first)].distinct;
         for (size_t i = first; i < end; ++i) {
             m_dealt[distinct[m_rowText[i]].start++] = rows[i];
         }
@@ -253,16 +247,10 @@ bool KeySorter::dealByDigit(size_t first, size_t end, int shift, Buckets& ends)
 bool KeySorter::dealOnThreads(size_t count, int shift, Buckets& ends)
 {
     const size_t parts = threadPartsFor(count);
-    std::vector<size_t> bounds;
-    for (size_t k = 0; k <= parts; ++k) {
-        bounds.push_back(count / parts * k + std::min(k, count % parts));
-    }
+    const std::vector<size_t> bounds = equalBounds(count, parts);
     std::vector<Buckets> places(parts);
-    const auto partOf = [&bounds](size_t first) {
-        return static_cast<size_t>(std::lower_bound(bounds.begin(), bounds.end(), first) - bounds.begin());
-    };
     onThreadParts(bounds, [&](size_t first, size_t end) {
-        Buckets& counts = places[partOf(first)];
+        Buckets& counts = places[partStartingAt(bounds, first)];
         counts.fill(0);
         for (size_t i = first; i < end; ++i) {
             ++counts[digitOf(m_entries[i].key, shift)];
@@ -282,7 +270,7 @@ bool KeySorter::dealOnThreads(size_t count, int shift, Buckets& ends)
         ends[d] = next;
     }
     onThreadParts(bounds, [&](size_t first, size_t end) {
-        Buckets& at = places[partOf(first)];
+        Buckets& at = places[partStartingAt(bounds, first)];
         for (size_t i = first; i < end; ++i) {
             const Entry& e = m_entries[i];
             m_spare[at[digitOf(e.key, shift)]++] = e;

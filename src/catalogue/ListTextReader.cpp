@@ -13,7 +13,6 @@ void readLine(std::string_view line, BookTable& table)
 {
     std::string_view fields[5];
     size_t start = 0;
-    std::string_view dropped;
     for (int count = 0; count < 5; ++count) {
         const size_t tab = line.find('\t', start);
         if (tab == std::string_view::npos) {
@@ -24,7 +23,7 @@ void readLine(std::string_view line, BookTable& table)
         fields[count] = line.substr(start, tab - start);
         start = tab + 1;
     }
-    dropped = line.substr(std::min(start, line.size()));
+    const std::string_view dropped = line.substr(std::min(start, line.size()));
     char16_t* const begin = table.reserveText(line.size());
     const int textFields[4] = {0, 1, 2, 4};
     std::uint32_t lengths[4];

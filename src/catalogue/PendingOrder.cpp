@@ -62,8 +62,7 @@ void PendingOrder::SortWithinRuns(const SortColumn& tie, int direction)
         return last;
     };
     onThreadParts(bounds, [&](size_t first, size_t end) {
-        KeySorter& sorter = sorters[static_cast<size_t>(
-            std::lower_bound(bounds.begin(), bounds.end(), first) - bounds.begin())];
+        KeySorter& sorter = sorters[partStartingAt(bounds, first)];
         while (first < end) {
             const size_t last = runEnd(first);
             if (last - first > 1 && last - first < largeRun) {

@@ -19,6 +19,22 @@ inline size_t threadPartsFor(size_t count)
     return std::clamp<size_t>(count / (rowsForTwoThreads / 2), 1, std::min<size_t>(cores, 16));
 }
 
+// The bounds of [0, count) cut into parts of about equal size: part k is [bounds[k], bounds[k + 1]).
+inline std::vector<size_t> equalBounds(size_t count, size_t parts)
+{
+    std::vector<size_t> bounds;
+    for (size_t k = 0; k <= parts; ++k) {
+        bounds.push_back(count / parts * k + std::min(k, count % parts));
+    }
+    return bounds;
+}
+
+// Which part of bounds begins at first.
+inline size_t partStartingAt(const std::vector<size_t>& bounds, size_t first)
+{
+    return static_cast<size_t>(std::lower_bound(bounds.begin(), bounds.end(), first) - bounds.begin());
+}
+
 // Runs work(first, end) on the parts [bounds[k], bounds[k + 1]) at the same time, the first here and each
 // other on a thread of its own, and returns when all are done. A part for which no thread is to be had (the
 // system's limit) runs here.
@@ -47,10 +63,5 @@ void onThreadParts(const std::vector<size_t>& bounds, Work work)
 template <typename Work>
 void onEqualParts(size_t count, Work work)
 {
-    const size_t parts = threadPartsFor(count);
-    std::vector<size_t> bounds;
-    for (size_t k = 0; k <= parts; ++k) {
-        bounds.push_back(count / parts * k + std::min(k, count % parts));
-    }
-    onThreadParts(bounds, work);
+    onThreadParts(equalBounds(count, threadPartsFor(count)), work);
 }

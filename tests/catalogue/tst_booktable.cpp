@@ -1,6 +1,5 @@
 // The catalogue's row table: every cell reads back as it was put, whatever the edits, moves and blocks.
 
-#include "catalogue/BookCell.h"
 #include "catalogue/BookTable.h"
 #include "support/TestBooks.h"
 

@@ -1,4 +1,3 @@
-#include "catalogue/BookCell.h"
 #include "catalogue/ColumnSort.h"
 #include "support/TestBooks.h"
 
