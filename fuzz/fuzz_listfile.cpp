@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const BookListRead picked = readBookListFile(path, true);
     if (!looksLikeText(bytes)) {
         if (picked.status != BookListRead::NotText || !picked.books.empty()) {
-            std::fprintf(stderr, "file with NUL bytes not refused: status %d\n", int(picked.status));
+            std::fprintf(stderr, "file that is not text not refused: status %d\n", int(picked.status));
             std::abort();
         }
     } else if (picked.status != BookListRead::Ok || picked.books.toBooks() != expected) {

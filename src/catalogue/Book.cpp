@@ -1,35 +1,23 @@
 #include "catalogue/Book.h"
 
-namespace {
-// A NUL would make the list file read as binary at the next start.
-bool hasNoFormInTheFile(QChar c)
-{
-    return c == u'\t' || c == u'\r' || c == u'\n' || c == QChar(0);
-}
-} // namespace
+#include <algorithm>
 
 QString cellText(const QString& text)
 {
-    qsizetype i = 0;
+    const auto* const units = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype n = text.size();
-    while (i < n) {
-        const QChar c = text.at(i);
-        if (hasNoFormInTheFile(c)) {
-            break;
-        }
-        ++i;
-    }
-    if (i == n) {
+    if (std::none_of(units, units + n, hasNoFormInTheFile)) {
         return text;
     }
     QString result = text;
-    for (; i < n; ++i) {
-        QChar& c = result[i];
-        if (hasNoFormInTheFile(c)) {
-            c = u' ';
-        }
-    }
+    char16_t* const begin = reinterpret_cast<char16_t*>(result.data());
+    blankUnitsWithNoForm(begin, begin + n);
     return result;
+}
+
+void blankUnitsWithNoForm(char16_t* begin, char16_t* end)
+{
+    std::replace_if(begin, end, hasNoFormInTheFile, u' ');
 }
 
 Book BookView::toBook() const

@@ -70,5 +70,12 @@ enum BookColumn
     BookColumnCount = 6
 };
 
-// A TAB, a line break or a NUL has no form in the file: each becomes one blank when text is stored in a cell.
+// A TAB, a line break or a NUL has no form in the file: each becomes one blank when text is stored in a cell,
+// and when the list file is read (a NUL, since TABs and line ends divide the file).
+inline bool hasNoFormInTheFile(char16_t c)
+{
+    return c == u'\t' || c == u'\r' || c == u'\n' || c == 0;
+}
 QString cellText(const QString& text);
+// The same in place, for units already written.
+void blankUnitsWithNoForm(char16_t* begin, char16_t* end);

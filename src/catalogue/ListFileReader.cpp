@@ -57,7 +57,7 @@ size_t afterLastLineEnd(std::string_view bytes)
 // Reads an open list file of 8-bit text in blocks. The whole lines of each block are read into books on
 // worker threads while the next block is read, and their books are appended in file order; a line cut by
 // a block's end goes with the next block. False for UTF-16, which must be read as a whole, or when
-// reading fails; a file with NUL bytes under requireText is NotText.
+// reading fails; under requireText a file whose start is not text (isTextSample) is NotText.
 bool readUtf8Blocks(QFile& file, bool requireText, const ListReadShape& shape, BookListRead& result)
 {
     // Smaller blocks keep less in flight for a small file; a large one wants fewer tasks, each of a text
@@ -72,8 +72,9 @@ bool readUtf8Blocks(QFile& file, bool requireText, const ListReadShape& shape, B
     PendingText pending;
     bool first = true;
     for (;;) {
-        // The first block holds at least the longest byte-order mark, however small the blocks are.
-        const size_t want = first ? std::max<size_t>(blockSize, 4) : blockSize;
+        // The first block holds the sample that tells text from data (and so the longest byte-order mark)
+        // after a UTF-8 byte-order mark, however small the blocks are.
+        const size_t want = first ? std::max(blockSize, textSampleSize + 3) : blockSize;
         pending.makeRoom(want);
         char* const fresh = pending.data.get() + pending.size;
         qint64 got = file.read(fresh, static_cast<qint64>(want));
@@ -91,6 +92,10 @@ bool readUtf8Blocks(QFile& file, bool requireText, const ListReadShape& shape, B
             if (isUtf16(block)) {
                 return false;
             }
+            if (requireText && !isTextSample(block.substr(0, textSampleSize))) {
+                result.status = BookListRead::NotText;
+                return true;
+            }
             // Room for the rows the file holds if its lines are like its first ones.
             const auto lines = std::count(block.begin(), block.end(), '\n');
             if (lines > 0 && got > 0) {
@@ -100,12 +105,6 @@ bool readUtf8Blocks(QFile& file, bool requireText, const ListReadShape& shape, B
             first = false;
         }
         const std::string_view block(fresh, static_cast<size_t>(got));
-        if (requireText && std::memchr(block.data(), '\0', block.size())) {
-            tasks.finish([](BookTable) {});
-            result.books.clear();
-            result.status = BookListRead::NotText;
-            return true;
-        }
         pending.size += block.size();
         const bool last = got == 0;
         // Only the fresh bytes are searched: what was left over before holds no line end.

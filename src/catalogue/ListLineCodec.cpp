@@ -5,28 +5,18 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <cstdint>
 #include <string_view>
 
 Book readBookLine(QStringView line)
 {
-    QStringView fields[5];
-    int count = 0;
-    qsizetype start = 0;
-    while (count < 5) {
-        const qsizetype tab = line.indexOf(u'\t', start);
-        if (tab < 0) {
-            fields[count++] = line.mid(start);
-            break;
-        }
-        fields[count++] = line.mid(start, tab - start);
-        start = tab + 1;
-    }
+    const std::array<QStringView, 5> fields = splitBookLine(line);
     Book book;
-    book.title = fields[0].toString();
-    book.authors = fields[1].toString();
-    book.medium = fields[2].toString();
+    book.title = cellText(fields[0].toString());
+    book.authors = cellText(fields[1].toString());
+    book.medium = cellText(fields[2].toString());
     book.setRead(readFlagFor(fields[3]));
-    book.gist = fields[4].toString();
+    book.gist = cellText(fields[4].toString());
     return book;
 }
 
@@ -85,8 +75,7 @@ bool cellReadsBack(QStringView text)
     unsigned seen = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i];
-        seen |= unsigned(c == u'\t' || c == u'\n' || c == u'\r' || c == 0) |
-                (unsigned((c & 0xF800) == 0xD800) << 1);
+        seen |= unsigned(hasNoFormInTheFile(c)) | (unsigned((c & 0xF800) == 0xD800) << 1);
     }
     if (seen & 1) {
         return false;
@@ -145,12 +134,12 @@ QString decodeListText(const QByteArray& bytes)
     if (isValidUtf8(all)) {
         return fromUtf8Text(all);
     }
-    // CR and LF are never part of a UTF-8 sequence, so each line is judged on its own.
+    // TAB, CR and LF are never part of a UTF-8 sequence, so each field is judged on its own.
     QString text;
     text.reserve(static_cast<qsizetype>(all.size()));
     size_t start = 0;
     while (start < all.size()) {
-        const size_t end = all.find_first_of("\r\n", start);
+        const size_t end = all.find_first_of("\t\r\n", start);
         text += decodeListLine(
             all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (end == std::string_view::npos) {
@@ -178,10 +167,26 @@ std::vector<Book> parseBookList(QStringView text)
     return books;
 }
 
+bool isTextSample(std::string_view sample)
+{
+    // Below 0x20, all but TAB, LF, VT, FF, CR and ESC.
+    constexpr std::uint32_t textControls = 1u << 9 | 1u << 10 | 1u << 11 | 1u << 12 | 1u << 13 | 1u << 27;
+    size_t data = 0;
+    for (const char c : sample) {
+        const auto b = static_cast<unsigned char>(c);
+        data += b < 0x20 && ((textControls >> b) & 1u) == 0 ? 1 : 0;
+    }
+    return data < 4 || data * 100 <= sample.size();
+}
+
 bool looksLikeText(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         return true;
     }
-    return !bytes.contains('\0');
+    std::string_view all(bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (all.starts_with("\xEF\xBB\xBF")) {
+        all.remove_prefix(3);
+    }
+    return isTextSample(all.substr(0, textSampleSize));
 }

@@ -100,14 +100,19 @@ bool isValidUtf8(std::string_view bytes)
     return walkUtf8<false>(bytes, nowhere);
 }
 
-QString fromWindows1252(std::string_view bytes)
+char16_t* decodeWindows1252To(std::string_view bytes, char16_t* out)
 {
-    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         *out++ = b >= 0x80 && b < 0xA0 ? windows1252High[b - 0x80] : char16_t(b);
     }
+    return out;
+}
+
+QString fromWindows1252(std::string_view bytes)
+{
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    decodeWindows1252To(bytes, reinterpret_cast<char16_t*>(text.data()));
     return text;
 }
 

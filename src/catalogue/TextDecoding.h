@@ -15,10 +15,12 @@ char16_t* decodeUtf8To(std::string_view bytes, char16_t* out);
 // in 0x80 to 0x9F, Latin-1 above. The five bytes it leaves undefined stay the control characters they are in
 // Latin-1.
 QString fromWindows1252(std::string_view bytes);
+// The same written at out, one unit a byte; the end of what was written.
+char16_t* decodeWindows1252To(std::string_view bytes, char16_t* out);
 
 // Well-formed UTF-8 as text; a byte-order mark inside it is kept as the character it is.
 QString fromUtf8Text(std::string_view bytes);
 
-// One line of a list file: UTF-8 when it is valid UTF-8, always; only a line that is not falls back to
-// Windows-1252.
+// One field (or line) of a list file or an export: UTF-8 when it is valid UTF-8, always; only one that is
+// not falls back to Windows-1252.
 QString decodeListLine(std::string_view bytes);

@@ -8,9 +8,33 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <vector>
+
+namespace {
+QByteArray randomBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(20261219);
+    for (char& c : bytes) {
+        c = static_cast<char>(generator.bounded(256));
+    }
+    return bytes;
+}
+// Literals that hold NULs, whole.
+template <size_t N>
+QByteArray bytesOf(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N) - 1);
+}
+template <size_t N>
+QString unitsOf(const char16_t (&text)[N])
+{
+    return QString::fromUtf16(text, qsizetype(N) - 1);
+}
+} // namespace
 
 class ListFileTest : public QObject
 {
@@ -46,6 +70,9 @@ private slots:
                                    << makeBook(QString::fromUtf8("Åsa"), QString::fromUtf8("Ľubo, 李"),
                                                QString::fromUtf8("Ε"), true, QString::fromUtf8("😀"))
                                    << QString::fromUtf8("Åsa\tĽubo, 李\tΕ\t1\t😀\n").toUtf8();
+        QTest::newRow("NULs in fields")
+            << unitsOf(u"T\0\tJane\0 Austen\tM\t1\t\0G") << makeBook("T ", "Jane  Austen", "M", true, " G")
+            << QByteArray("T \tJane  Austen\tM\t1\t G\n");
     }
     void readsLineForms()
     {
@@ -130,14 +157,98 @@ private slots:
         QVERIFY(readBytes(path).size() > 4096);
     }
 
-    void refusesFilesThatAreNotText()
+    // The start of the file tells a list with a flaw from a file of data; a list's NULs read as blanks.
+    void tellsTextFromData_data()
     {
-        const QString path = m_dir.filePath(QStringLiteral("picture.png"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
-        f.close();
-        QCOMPARE(readBookListFile(path, true).status, BookListRead::NotText);
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("text");
+        QTest::newRow("PNG header") << bytesOf("\x89PNG\r\n\x1a\n\0\0\0\rIHDR") << false;
+        QTest::newRow("UTF-16 without its byte-order mark") << bytesOf("T\0i\0t\0l\0e\0\t\0A\0\t\0\t\0"
+                                                                       "1\0\n\0")
+                                                            << false;
+        QTest::newRow("random bytes after a text line")
+            << QByteArray("Emma\tJane Austen\tPaperback\t1\t\n") + randomBytes(4096) << false;
+        QTest::newRow("one line holding a NUL")
+            << bytesOf("Persuasion\tJane\0 Austen\tPaperback\t0\t\n") << true;
+        QTest::newRow("a NUL on each of three lines")
+            << bytesOf("A\0\t\t\t0\t\nB\t\0\t\t0\t\nC\t\t\t0\t\0\n") << true;
+        QTest::newRow("three control characters in a short line")
+            << QByteArray("T\x01\x02\x03\tA\t\t1\t\n") << true;
+        QTest::newRow("four control characters in a short line")
+            << QByteArray("T\x01\x02\x03\x04\tA\t\t1\t\n") << false;
+        QTest::newRow("NULs past the sample")
+            << QByteArray(int(textSampleSize) + 3, 'x') + QByteArray(500, '\0') << true;
+        QTest::newRow("control characters at the end of the sample")
+            << QByteArray("\xEF\xBB\xBF") + QByteArray(int(textSampleSize) - 656, 'x') +
+                   QByteArray(656, '\x01')
+            << false;
+    }
+    void tellsTextFromData()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, text);
+        const QString path = m_dir.filePath(QStringLiteral("picked.bin"));
+        QVERIFY(writeBytes(path, bytes));
+        QCOMPARE(looksLikeText(bytes), text);
+        const BookListRead read = readBookListFile(path, true);
+        QCOMPARE(read.status, text ? BookListRead::Ok : BookListRead::NotText);
+        if (!text) {
+            QVERIFY(read.books.empty());
+            return;
+        }
+        const std::vector<Book> books = read.books.toBooks();
+        QCOMPARE(books, parseBookList(decodeListText(bytes)));
+        QVERIFY(!books.empty());
+        for (const Book& b : books) {
+            for (const QString* cell : {&b.title, &b.authors, &b.medium, &b.gist}) {
+                QVERIFY(!cell->contains(QChar(0)));
+            }
+        }
+        if (bytes.startsWith("Persuasion")) {
+            QCOMPARE(books.at(0).authors, QStringLiteral("Jane  Austen"));
+        }
+    }
+
+    // Each field is UTF-8 when it is valid UTF-8; only a field that is not is read as Windows-1252, so
+    // a stray byte anywhere leaves the line's other fields as they were, and they are saved byte for byte.
+    void decidesEncodingPerField_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<Book>("expected");
+        QTest::addColumn<QByteArray>("savedAgain");
+        QTest::newRow("8-bit byte in the gist")
+            << QByteArray("Rayuela\tJulio Cort\xC3\xA1zar\tPaperback\t1\tSubjects: caf\xE9\n")
+            << makeBook("Rayuela", "Julio Cortázar", "Paperback", true, "Subjects: café")
+            << QByteArray("Rayuela\tJulio Cort\xC3\xA1zar\tPaperback\t1\tSubjects: caf\xC3\xA9\n");
+        QTest::newRow("8-bit title, UTF-8 author")
+            << QByteArray("\x93Nana\x94\t\xC3\x89mile Zola\t\t0\t\n")
+            << makeBook("“Nana”", "Émile Zola", "", false, "")
+            << QByteArray("\xE2\x80\x9CNana\xE2\x80\x9D\t\xC3\x89mile Zola\t\t0\t\n");
+        QTest::newRow("8-bit byte in the read field")
+            << QByteArray("\xC3\x86r\xC3\xB8\tA\t\t1\xFF\tG\n") << makeBook("Ærø", "A", "", false, "G")
+            << QByteArray("\xC3\x86r\xC3\xB8\tA\t\t0\tG\n");
+        QTest::newRow("8-bit byte after the fifth field")
+            << QByteArray("\xC3\x86r\xC3\xB8\tA\t\t1\tG\t\xFF\n") << makeBook("Ærø", "A", "", true, "G")
+            << QByteArray("\xC3\x86r\xC3\xB8\tA\t\t1\tG\n");
+        QTest::newRow("a field of each kind")
+            << QByteArray("caf\xE9\tcaf\xC3\xA9\tcaf\xE9\t1\tcaf\xC3\xA9\n")
+            << makeBook("café", "café", "café", true, "café")
+            << QByteArray("caf\xC3\xA9\tcaf\xC3\xA9\tcaf\xC3\xA9\t1\tcaf\xC3\xA9\n");
+    }
+    void decidesEncodingPerField()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(Book, expected);
+        QFETCH(QByteArray, savedAgain);
+        const std::vector<Book> decoded = parseBookList(decodeListText(line));
+        QCOMPARE(decoded, std::vector<Book>{expected});
+        const QString path = m_dir.filePath(QStringLiteral("mixed.txt"));
+        QVERIFY(writeBytes(path, line));
+        const BookListRead read = readBookListFile(path, true);
+        QCOMPARE(read.status, BookListRead::Ok);
+        QCOMPARE(read.books.toBooks(), std::vector<Book>{expected});
+        QVERIFY(writeBookListFile(path, read.books));
+        QCOMPARE(readBytes(path), savedAgain);
     }
 
     void loneSurrogateIsWrittenAsReplacementCharacter()

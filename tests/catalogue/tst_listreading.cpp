@@ -118,29 +118,43 @@ private slots:
         }
     }
 
-    // A NUL anywhere, also in a late block while earlier ones are still being read, refuses the file.
-    void nulInAnyBlockIsNotText_data()
+    // A NUL anywhere, also in a late block while earlier ones are still being read, is a blank; whatever
+    // the blocks, the file's start alone tells whether it is text.
+    void nulsAreBlanksInAnyBlock_data()
     {
         QTest::addColumn<int>("at");
         QTest::newRow("first line") << 3;
         QTest::newRow("middle") << 2000;
         QTest::newRow("last byte") << -1;
     }
-    void nulInAnyBlockIsNotText()
+    void nulsAreBlanksInAnyBlock()
     {
         QFETCH(int, at);
         QByteArray bytes = generatedList(200);
-        bytes[at < 0 ? bytes.size() - 1 : at] = '\0';
+        const int where = at < 0 ? int(bytes.size()) - 1 : at;
+        bytes[where] = '\0';
         const QString path = place(bytes);
+        QByteArray blanked = bytes;
+        blanked[where] = ' ';
+        const std::vector<Book> expected = parseBookList(decodeListText(blanked));
+        for (const bool requireText : {true, false}) {
+            for (const unsigned threads : {1u, 4u}) {
+                const BookListRead read = readBookListFile(path, requireText, ListReadShape{97, threads});
+                QCOMPARE(read.status, BookListRead::Ok);
+                QCOMPARE(read.books.toBooks(), expected);
+            }
+        }
+        // Data in the file's start is refused however small the blocks.
+        QByteArray data = bytes;
+        for (int i = 0; i < 200; ++i) {
+            data[100 + i * 7] = '\x02';
+        }
+        const QString dataPath = place(data);
         for (const unsigned threads : {1u, 4u}) {
-            const BookListRead read = readBookListFile(path, true, ListReadShape{97, threads});
+            const BookListRead read = readBookListFile(dataPath, true, ListReadShape{97, threads});
             QCOMPARE(read.status, BookListRead::NotText);
             QVERIFY(read.books.empty());
         }
-        // Without the text rule the same file is read, its NUL kept as a character.
-        const BookListRead lenient = readBookListFile(path, false, ListReadShape{97, 4});
-        QCOMPARE(lenient.status, BookListRead::Ok);
-        QCOMPARE(lenient.books.toBooks(), parseBookList(decodeListText(bytes)));
     }
 
     // An author who recurs, read in different blocks on different threads, is the same text in every row

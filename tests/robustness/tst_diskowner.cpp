@@ -106,16 +106,22 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("told");
-        QTest::newRow("not readable by its user")
-            << listText({"Emma|Austen, Jane|Paperback|1|", "Dune|Herbert|E-book|0|"}) << 0200
-            << QStringLiteral("could not be read (Permission denied)");
-        QTest::newRow("random bytes") << randomBytes(1 << 20) << 0644 << QStringLiteral("does not hold text");
+        QTest::addColumn<bool>("addsABook");
+        const QByteArray list = listText({"Emma|Austen, Jane|Paperback|1|", "Dune|Herbert|E-book|0|"});
+        const QString unreadable = QStringLiteral("could not be read (Permission denied)");
+        const QString notText = QStringLiteral("does not hold text");
+        QTest::newRow("not readable by its user") << list << 0200 << unreadable << true;
+        QTest::newRow("random bytes") << randomBytes(1 << 20) << 0644 << notText << true;
+        // Quitting asks about losing changes only when there are some.
+        QTest::newRow("not readable, nothing changed") << list << 0200 << unreadable << false;
+        QTest::newRow("random bytes, nothing changed") << randomBytes(1 << 20) << 0644 << notText << false;
     }
     void unreadableListKeepsItsBytes()
     {
         QFETCH(QByteArray, content);
         QFETCH(int, mode);
         QFETCH(QString, told);
+        QFETCH(bool, addsABook);
         if ((mode & 0400) == 0 && ::geteuid() == 0) {
             // The superuser reads any file: the check runs again in a process of an ordinary user.
             if (qEnvironmentVariableIsSet(asOrdinaryUser)) {
@@ -153,17 +159,19 @@ private slots:
         QVERIFY2(message.contains(told), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("left as it is")), qPrintable(message));
 
-        // An add saves: that save fails, as a failed save does, and the window keeps the book.
-        addBook(QStringLiteral("New book"));
-        QCOMPARE(m_window->model().rowCount(), 1);
-        QCOMPARE(m_fake->messages.size(), 2);
-        QVERIFY2(m_fake->messages.at(1).contains(QStringLiteral("Save As")),
-                 qPrintable(m_fake->messages.at(1)));
+        if (addsABook) {
+            // An add saves: that save fails, as a failed save does, and the window keeps the book.
+            addBook(QStringLiteral("New book"));
+            QCOMPARE(m_window->model().rowCount(), 1);
+            QCOMPARE(m_fake->messages.size(), 2);
+            QVERIFY2(m_fake->messages.at(1).contains(QStringLiteral("Save As")),
+                     qPrintable(m_fake->messages.at(1)));
+        }
 
         m_fake->quitAnswer = true;
         QVERIFY(m_window->close());
         m_window.reset();
-        QCOMPARE(m_fake->failedSaveMessages.size(), 1);
+        QCOMPARE(m_fake->failedSaveMessages.size(), addsABook ? 1 : 0);
         QCOMPARE(modeOf(bookListPath()), mode_t(mode));
         QCOMPARE(::chmod(QFile::encodeName(bookListPath()).constData(), 0600), 0);
         QCOMPARE(readBytes(bookListPath()), content);
@@ -182,6 +190,24 @@ private slots:
         m_window.reset();
         QCOMPARE(readBytes(bookListPath()),
                  utf8Lines + "caf\xC3\xA9 \xE2\x80\x9Cnoir\xE2\x80\x9D\t\t\t0\t\n");
+    }
+
+    // A list with a NUL is read, the NUL as a blank, and saved again: no message, no question on quitting.
+    void listWithANulIsReadAndSaved()
+    {
+        QVERIFY(writeBytes(bookListPath(), QByteArray("Persuasion\tJane\0 Austen\tPaperback\t0\t\n", 37)));
+        m_window = showMainWindow();
+        QVERIFY(m_window);
+        QCOMPARE(m_fake->messages, QStringList());
+        QCOMPARE(m_window->model().rowCount(), 1);
+        QCOMPARE(m_window->model().book(0).authors, QStringLiteral("Jane  Austen"));
+        addBook(QStringLiteral("Emma"));
+        QCOMPARE(m_fake->messages, QStringList());
+        QVERIFY(m_window->close());
+        m_window.reset();
+        QCOMPARE(m_fake->failedSaveMessages, QStringList());
+        QCOMPARE(readBytes(bookListPath()),
+                 QByteArray("Persuasion\tJane  Austen\tPaperback\t0\t\nEmma\t\t\t0\t\n"));
     }
 
     void eachImportKeepsTheCatalogueItReplaces()

@@ -3,6 +3,7 @@
 // text is refused without books.
 
 #include "catalogue/BookListFile.h"
+#include "catalogue/ListLineCodec.h"
 #include "support/TestBooks.h"
 #include "support/TestFiles.h"
 
@@ -253,12 +254,12 @@ void tst_ListImport::notText_data()
                                     "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x3E\x00",
                                     20)
                              << true << BookListRead::NotText;
+    // A few NULs are a flaw in a text file, not data: they read as blanks.
     QTest::newRow("one NUL among text lines")
         << QByteArray("Emma\tJane Austen\tPaperback\t1\t\nPersuasion\tJane\0 Austen\tPaperback\t0\t\n", 64)
-        << true << BookListRead::NotText;
+        << true << BookListRead::Ok;
     QTest::newRow("NUL after the first mebibyte")
-        << QByteArray((1 << 20) + 5, 'x') + QByteArray("\tA\t\t1\t\0\n", 8) << true << BookListRead::NotText;
-    // The program's own list file is never refused: losing the catalogue to a stray byte is worse.
+        << QByteArray((1 << 20) + 5, 'x') + QByteArray("\tA\t\t1\t\0\n", 8) << true << BookListRead::Ok;
     QTest::newRow("own list file with a NUL")
         << QByteArray("Emma\tJane Austen\tPaperback\t1\t\nPersuasion\tJane\0 Austen\tPaperback\t0\t\n", 64)
         << false << BookListRead::Ok;
@@ -276,10 +277,11 @@ void tst_ListImport::notText()
     QCOMPARE(read.status, status);
     if (status == BookListRead::NotText) {
         QVERIFY(read.books.empty());
-    } else {
-        QCOMPARE(read.books.size(), std::size_t(2));
-        QCOMPARE(read.books.book(1).authors, QStringView(u"Jane\0 Austen", 12).toString());
+        return;
     }
+    QByteArray blanked = input;
+    blanked.replace('\0', ' ');
+    QCOMPARE(read.books.toBooks(), parseBookList(decodeListText(blanked)));
 }
 
 void tst_ListImport::largeFiles_data()

@@ -323,7 +323,8 @@ void Window1::closeEvent(QCloseEvent* event)
     const QRect content = contentGeometry();
     SaveWindowPosition(settingsPath(), {content.top(), content.left(), content.width(), content.height()});
     QString reason;
-    if (!writeCatalogue(&reason)) {
+    // A failed save loses nothing when the table is still what the file holds.
+    if (!writeCatalogue(&reason) && m_fileRevision != m_model->revision()) {
         // Offer to keep the window so that the catalogue can still be exported elsewhere.
         if (!platform().quitAfterFailedSave(this, saveFailureText(reason) + QLatin1Char(' ') +
                                                       tr("Quit anyway, losing the changes?"))) {
