@@ -1,49 +1,191 @@
 #include "catalogue/SortKeys.h"
 
 #include <QChar>
+#include <QString>
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
-// The case fold of each UTF-16 unit outside the surrogates.
-const char16_t* foldTable()
+// Accents: the general combining diacritical marks, which the letters of the Latin, Greek and Cyrillic
+// alphabets take. The marks of other scripts (Indic vowel signs, kana voicing) make letters of their own
+// and are kept.
+bool isAccent(char16_t c)
 {
-    static const std::vector<char16_t> table = [] {
-        std::vector<char16_t> t(0x10000);
-        for (char32_t u = 0; u < 0x10000; ++u) {
-            const bool surrogate = u >= 0xD800 && u <= 0xDFFF;
-            t[u] = static_cast<char16_t>(surrogate ? u : QChar::toCaseFolded(u));
-        }
-        return t;
-    }();
-    return table.data();
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
 }
 
-// Qt folds BMP code points to BMP ones and the others to others, leaving unpaired surrogates alone,
-// so the folded text is read unit by unit as the text is, with no folded copy.
+bool isMark(char16_t c)
+{
+    const QChar::Category category = QChar::category(char32_t(c));
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing;
+}
+
+// Letters that are a base letter, or two, with a stroke or joined, and have no decomposition of their
+// own: as folded (lower case), and what they sort as.
+struct LetterFold
+{
+    char16_t letter;
+    const char16_t* as;
+};
+constexpr LetterFold letterFolds[] = {
+    {u'ß', u"ss"}, {u'æ', u"ae"}, {u'ø', u"o"},   {u'œ', u"oe"},  {u'þ', u"th"}, {u'ð', u"d"},  {u'đ', u"d"},
+    {u'ł', u"l"},  {u'ħ', u"h"},  {u'ı', u"i"},   {u'ŧ', u"t"},   {u'ĳ', u"ij"}, {u'ŀ', u"l"},  {u'ǆ', u"dz"},
+    {u'ǉ', u"lj"}, {u'ǌ', u"nj"}, {u'ǳ', u"dz"},  {u'ƀ', u"b"},   {u'ɨ', u"i"},  {u'ƶ', u"z"},  {u'ﬀ', u"ff"},
+    {u'ﬁ', u"fi"}, {u'ﬂ', u"fl"}, {u'ﬃ', u"ffi"}, {u'ﬄ', u"ffl"}, {u'ﬅ', u"st"}, {u'ﬆ', u"st"},
+};
+
+// Each BMP unit's fold: the unit it sorts as, or, from 0xD800 on (where no letter folds to), the index of
+// its expansion: none for an accent, two or three units for ß, æ, ﬃ. Surrogates are folded as pairs
+// and never looked up here.
+class FoldTable
+{
+public:
+    static constexpr char16_t expanded = 0xD800;
+    static constexpr size_t longest = 3;
+    struct Expansion
+    {
+        std::uint8_t size = 0;
+        char16_t units[longest] = {};
+    };
+
+    FoldTable() : m_units(0x10000)
+    {
+        m_expansions.emplace_back(); // the accents' empty one
+        for (char32_t u = 0; u < 0x10000; ++u) {
+            const auto c = static_cast<char16_t>(u);
+            m_units[u] = (c & 0xF800) == 0xD800 ? c : foldOf(c);
+        }
+    }
+
+    char16_t unit(char16_t c) const { return m_units[c]; }
+    const Expansion& expansion(char16_t folded) const { return m_expansions[folded - expanded]; }
+
+private:
+    std::vector<char16_t> m_units;
+    std::vector<Expansion> m_expansions;
+
+    char16_t foldOf(char16_t c)
+    {
+        if (isAccent(c)) {
+            return expanded;
+        }
+        // A letter with accents is its base letter; a decomposition that holds other marks, or none, is
+        // kept whole (Hangul syllables, letters with a nukta or voicing mark).
+        const QString decomposed = QString(QChar(c)).normalized(QString::NormalizationForm_D);
+        const auto* const begin = reinterpret_cast<const char16_t*>(decomposed.utf16());
+        const auto* const end = begin + decomposed.size();
+        const bool accented = std::any_of(begin, end, isAccent);
+        const bool otherMarks = std::any_of(
+            begin, end, [](char16_t d) { return (d & 0xF800) == 0xD800 || (isMark(d) && !isAccent(d)); });
+        std::u16string units;
+        const auto add = [&](char16_t base) {
+            const auto folded = static_cast<char16_t>(QChar::toCaseFolded(char32_t(base)));
+            const auto* letter = std::find_if(std::begin(letterFolds), std::end(letterFolds),
+                                              [&](const LetterFold& f) { return f.letter == folded; });
+            units += letter != std::end(letterFolds) ? std::u16string(letter->as) : std::u16string(1, folded);
+        };
+        if (accented && !otherMarks) {
+            for (const char16_t* d = begin; d != end; ++d) {
+                if (!isAccent(*d)) {
+                    add(*d);
+                }
+            }
+        } else {
+            add(c);
+        }
+        if (units.size() == 1 && (units[0] & 0xF800) != 0xD800) {
+            return units[0];
+        }
+        if (units.empty()) {
+            return expanded;
+        }
+        if (units.size() > longest || m_expansions.size() >= 0x800) {
+            return static_cast<char16_t>(QChar::toCaseFolded(char32_t(c))); // never for Unicode's letters
+        }
+        Expansion e;
+        e.size = static_cast<std::uint8_t>(units.size());
+        std::copy(units.begin(), units.end(), e.units);
+        m_expansions.push_back(e);
+        return static_cast<char16_t>(expanded + m_expansions.size() - 1);
+    }
+};
+
+const FoldTable& foldTable()
+{
+    static const FoldTable table;
+    return table;
+}
+
+char16_t asciiFold(char16_t c)
+{
+    return static_cast<unsigned>(c - u'A') < 26u ? static_cast<char16_t>(c + 32) : c;
+}
+
+// The folded text, unit by unit, read without a folded copy: each unit folds on its own, a pair of
+// surrogates as the code point it makes (case folded; Qt folds BMP code points to BMP ones and the others
+// to others), an unpaired surrogate as itself.
 class FoldedUnits
 {
 public:
-    explicit FoldedUnits(SortText text) : m_data(text.data), m_size(text.size), m_fold(foldTable()) {}
+    static constexpr int end = -1;
 
-    char16_t at(qsizetype i) const
+    FoldedUnits(SortText text, qsizetype from)
+        : m_data(text.data), m_size(text.size), m_at(from), m_table(foldTable())
     {
-        const char16_t c = m_data[i];
-        return (c & 0xF800) != 0xD800 ? m_fold[c] : surrogateAt(i);
+    }
+
+    // The next folded unit, or end.
+    int next()
+    {
+        if (m_pending < m_pendingSize) {
+            return m_buffer[m_pending++];
+        }
+        const FoldTable& table = m_table;
+        while (m_at < m_size) {
+            const char16_t c = m_data[m_at++];
+            if (c < 0x80) {
+                return asciiFold(c);
+            }
+            if ((c & 0xF800) == 0xD800) {
+                return surrogate(c);
+            }
+            const char16_t folded = table.unit(c);
+            if ((folded & 0xF800) != 0xD800) {
+                return folded;
+            }
+            const FoldTable::Expansion& e = table.expansion(folded);
+            if (e.size > 0) {
+                std::copy(e.units + 1, e.units + e.size, m_buffer);
+                m_pending = 0;
+                m_pendingSize = e.size - 1;
+                return e.units[0];
+            }
+        }
+        return end;
     }
 
 private:
     const char16_t* m_data;
     qsizetype m_size;
-    const char16_t* m_fold;
+    qsizetype m_at;
+    const FoldTable& m_table;
+    char16_t m_buffer[FoldTable::longest] = {};
+    int m_pending = 0;
+    int m_pendingSize = 0;
 
-    char16_t surrogateAt(qsizetype i) const
+    int surrogate(char16_t c)
     {
-        const char16_t c = m_data[i];
-        if (QChar::isHighSurrogate(c) && i + 1 < m_size && QChar::isLowSurrogate(m_data[i + 1])) {
-            return QChar::highSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(c, m_data[i + 1])));
-        }
-        if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(m_data[i - 1])) {
-            return QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(m_data[i - 1], c)));
+        if (QChar::isHighSurrogate(c) && m_at < m_size && QChar::isLowSurrogate(m_data[m_at])) {
+            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c, m_data[m_at++]));
+            m_buffer[0] = QChar::lowSurrogate(folded);
+            m_pending = 0;
+            m_pendingSize = 1;
+            return QChar::highSurrogate(folded);
         }
         return c;
     }
@@ -60,17 +202,28 @@ int compareFolded(SortText a, SortText b)
     if (a.sameAs(b)) {
         return 0; // the same text, as the read keys of the boxes are for every row
     }
-    const FoldedUnits fa(a);
-    const FoldedUnits fb(b);
+    // ASCII folds by itself, one unit to one unit, up to the first unit that is not ASCII.
     const qsizetype n = std::min(a.size, b.size);
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t ca = fa.at(i);
-        const char16_t cb = fb.at(i);
+    qsizetype i = 0;
+    for (; i < n && (a.data[i] | b.data[i]) < 0x80; ++i) {
+        const char16_t ca = asciiFold(a.data[i]);
+        const char16_t cb = asciiFold(b.data[i]);
         if (ca != cb) {
             return ca < cb ? -1 : 1;
         }
     }
-    return a.size == b.size ? 0 : (a.size < b.size ? -1 : 1);
+    FoldedUnits fa(a, i);
+    FoldedUnits fb(b, i);
+    for (;;) {
+        const int ca = fa.next();
+        const int cb = fb.next();
+        if (ca != cb) {
+            return ca < cb ? -1 : 1;
+        }
+        if (ca == FoldedUnits::end) {
+            return 0;
+        }
+    }
 }
 
 namespace {
@@ -78,18 +231,20 @@ namespace {
 bool asciiKey(SortText text, SortKey& key)
 {
     constexpr qsizetype keyBytes = SortKey::chunkCount * 8;
-    const qsizetype n = std::min(text.size, keyBytes);
+    // One unit past the key's bytes as well: an ASCII unit there makes the folded text longer than the
+    // key, where an accent alone would fold to nothing.
+    const qsizetype checked = std::min(text.size, keyBytes + 1);
     char16_t any = 0;
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0; i < checked; ++i) {
         any |= text.data[i];
     }
     if (any >= 0x80) {
         return false;
     }
+    const qsizetype n = std::min(text.size, keyBytes);
     unsigned char bytes[keyBytes] = {};
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text.data[i];
-        bytes[i] = static_cast<unsigned char>(static_cast<unsigned>(c - u'A') < 26u ? c + 32 : c);
+        bytes[i] = static_cast<unsigned char>(asciiFold(text.data[i]));
     }
     for (std::uint32_t k = 0; k < SortKey::chunkCount; ++k) {
         std::uint64_t chunk = 0;
@@ -113,16 +268,13 @@ SortKey sortKey(SortText text)
     // Room for the key's bytes and the last unit's, which may run past them.
     unsigned char bytes[keyBytes + 8] = {};
     std::uint32_t length = 0;
-    const FoldedUnits units(text);
-    for (qsizetype i = 0; i < text.size && length <= keyBytes; ++i) {
-        const char16_t raw = text.data[i];
-        if (raw < 0x80) {
-            // ASCII folds by itself: only A to Z change.
-            bytes[length++] =
-                static_cast<unsigned char>(static_cast<unsigned>(raw - u'A') < 26u ? raw + 32 : raw);
-            continue;
+    FoldedUnits units(text, 0);
+    while (length <= keyBytes) {
+        const int unit = units.next();
+        if (unit == FoldedUnits::end) {
+            break;
         }
-        const char16_t c = units.at(i);
+        const auto c = static_cast<char16_t>(unit);
         if (c < 0x80) {
             bytes[length++] = static_cast<unsigned char>(c);
         } else if (c < 0x800) {

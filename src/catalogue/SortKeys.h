@@ -7,9 +7,12 @@
 #include <memory>
 #include <vector>
 
-// A cell's text as the sorts read it. Sort keys compare letters without regard to case: each code
-// point is case-folded on its own, and the folded texts are ordered by UTF-16 code unit, a shorter
-// text before a longer one that begins with it.
+// A cell's text as the sorts read it. Sort keys compare letters by their base letter, without regard to
+// case or accents: each code point is folded on its own, a letter with accents to its letter (canonical
+// decomposition, the accents dropped), then case folded, and a few letters to the letters they are made
+// of (ß as ss, æ as ae, ø as o, œ as oe, þ as th, ð and đ as d, ł as l, ...). Digits, punctuation and
+// the letters of other scripts stay as they are. The folded texts are ordered by UTF-16 code unit, a
+// shorter text before a longer one that begins with it; texts that fold alike are equal.
 struct SortText
 {
     const char16_t* data;

@@ -28,22 +28,30 @@ std::vector<Book> table(const QStringList& described)
     return rows;
 }
 
-// The plain form of the sort rules: each code point case-folded on its own, the folded texts compared
-// by UTF-16 code unit, all keys in one direction, a stable sort over all the keys at once.
+// The plain form of the sort rules: the whole text decomposed, its accents (the combining diacritical
+// marks) dropped, each code point case-folded on its own and the letters made of others spelt out; the
+// folded texts compared by UTF-16 code unit, all keys in one direction, a stable sort over all the keys at
+// once.
 std::u16string folded(const QString& text)
 {
+    static const std::map<char32_t, std::u16string> spelt = {
+        {U'ß', u"ss"}, {U'æ', u"ae"}, {U'ø', u"o"}, {U'œ', u"oe"}, {U'þ', u"th"},
+        {U'ð', u"d"},  {U'đ', u"d"},  {U'ł', u"l"}, {U'ı', u"i"},  {U'ﬁ', u"fi"}};
     std::u16string out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            const char32_t f = QChar::toCaseFolded(QChar::surrogateToUcs4(c, text.at(i + 1)));
+    const QList<uint> points = text.normalized(QString::NormalizationForm_D).toUcs4();
+    for (const uint point : points) {
+        if ((point >= 0x0300 && point <= 0x036F) || (point >= 0x1DC0 && point <= 0x1DFF)) {
+            continue;
+        }
+        const char32_t f = QChar::toCaseFolded(char32_t(point));
+        const auto found = spelt.find(f);
+        if (found != spelt.end()) {
+            out += found->second;
+        } else if (f >= 0x10000) {
             out += static_cast<char16_t>(QChar::highSurrogate(f));
             out += static_cast<char16_t>(QChar::lowSurrogate(f));
-            ++i;
-        } else if (c.isSurrogate()) {
-            out += c.unicode();
         } else {
-            out += static_cast<char16_t>(QChar::toCaseFolded(char32_t(c.unicode())));
+            out += static_cast<char16_t>(f);
         }
     }
     return out;
@@ -136,7 +144,30 @@ const QStringList words = {"the",
                            QString::fromUcs4(U"\U00010428"),
                            QString::fromUcs4(U"\U0001F4DA"),
                            QString(QChar(0)),
-                           "\u00e9\u00e9"};
+                           "\u00e9\u00e9",
+                           "Émile",
+                           "emile",
+                           "e\u0301mile",
+                           "Zoë",
+                           "Zoe",
+                           "Zweig",
+                           "Ørsted",
+                           "orsted",
+                           "Æsop",
+                           "aesop",
+                           "Œuvre",
+                           "Þór",
+                           "thor",
+                           "Łódź",
+                           "Lodz",
+                           "Đorđe",
+                           "ðe",
+                           "ﬁn",
+                           "Čapek",
+                           "Ångström",
+                           "İstanbul",
+                           "Ελένη",
+                           "Йорк"};
 
 class Random
 {
@@ -296,10 +327,27 @@ private slots:
                            QString("a|") + QString::fromUcs4(U"\U00010428x")}
             << QStringList{"m|Able||0", QString("a|") + QString::fromUcs4(U"\U00010428x") + "||0",
                            QString("z|") + QString::fromUcs4(U"\U00010400x") + "||0"};
-        // Folded, É is é (two bytes in UTF-8, after every ASCII letter) and Д is д.
-        QTest::newRow("two-byte letters fold equal and follow ASCII")
-            << title << Ascending << QStringList{"Дом", "École", "zebra", "école", "дом", "Straße"}
-            << QStringList{"Straße|||0", "zebra|||0", "École|||0", "école|||0", "Дом|||0", "дом|||0"};
+        // Folded, É is e and Д is д (two bytes in UTF-8, after every ASCII letter).
+        QTest::newRow("accented letters beside their base letter, other scripts after ASCII")
+            << title << Ascending << QStringList{"Дом", "École", "zebra", "école", "дом", "Straße", "Strasse"}
+            << QStringList{"École|||0", "école|||0", "Straße|||0", "Strasse|||0",
+                           "zebra|||0", "Дом|||0",   "дом|||0"};
+        QTest::newRow("accented titles among the plain ones")
+            << title << Ascending
+            << QStringList{"Zweig", "Ørsted", "Zoë", "Émile", "Oslo", "Ærø", "Eco", "Ost"}
+            << QStringList{"Ærø|||0",  "Eco|||0", "Émile|||0", "Ørsted|||0",
+                           "Oslo|||0", "Ost|||0", "Zoë|||0",   "Zweig|||0"};
+        // Precomposed and decomposed accents, and the letters spelt out, are the same text for the runs.
+        QTest::newRow("authors alike but for accents form one run")
+            << author << Ascending
+            << QStringList{"c|Émile Zola", "a|Łukasz", "b|emile zola", "d|E\u0301mile Zola", "a|Lukasz"}
+            << QStringList{"b|emile zola||0", "c|Émile Zola||0", "d|E\u0301mile Zola||0", "a|Łukasz||0",
+                           "a|Lukasz||0"};
+        QTest::newRow("authors: ß as ss, æ as ae, þ as th")
+            << author << Descending
+            << QStringList{"x|Strauß", "y|Strauss", "z|Thorn", "w|Þorn", "v|Aesop", "u|Æsop"}
+            << QStringList{"z|Thorn||0",  "w|Þorn||0",  "y|Strauss||0",
+                           "x|Strauß||0", "v|Aesop||0", "u|Æsop||0"};
         QTest::newRow("a text before the same text and more, past the first 8 bytes")
             << title << Descending << QStringList{"abcdefgh", "ABCDEFGHé", "abcdefgh" + QString(QChar(0))}
             << QStringList{"ABCDEFGHé|||0", "abcdefgh" + QString(QChar(0)) + "|||0", "abcdefgh|||0"};
