@@ -1,4 +1,4 @@
-# make_catalogue, catalogue_bench, load_sort_save, startup_bench; bench/README.md tells how to run them.
+# make_catalogue, catalogue_bench, load_sort_save, startup_bench, sort_memory; bench/README.md tells how to run them.
 find_package(benchmark QUIET)
 if(NOT benchmark_FOUND)
     message(FATAL_ERROR "The benchmarks need Google Benchmark, which is not installed: install the Debian package "
@@ -24,3 +24,6 @@ target_link_libraries(qb_bench_support PUBLIC qb_bench_maker qb_catalogue qb_ui_
 
 add_executable(startup_bench ${CMAKE_CURRENT_LIST_DIR}/startup_bench.cpp)
 target_link_libraries(startup_bench PRIVATE qb_app qb_bench_maker)
+
+add_executable(sort_memory ${CMAKE_CURRENT_LIST_DIR}/sort_memory.cpp)
+target_link_libraries(sort_memory PRIVATE qb_catalogue qb_bench_maker)

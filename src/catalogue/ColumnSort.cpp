@@ -6,6 +6,7 @@
 #include "catalogue/ThreadParts.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -57,6 +58,13 @@ void sortByHeading(BookTable& rows, SortState& state, SortHeading heading, int d
         keys[k].reset();
     }
     order.applyTo(rows);
+    // The sort's arrays of the heap (its large ones are given back as they are freed) are free now; the
+    // heap keeps freed pages in its arenas, which grew with every sort of a large table, unless told. A
+    // few milliseconds at a million rows; a small table leaves little to give back.
+    constexpr size_t worthTrimming = 65536;
+    if (n >= worthTrimming) {
+        malloc_trim(0);
+    }
 }
 
 void sortByHeading(std::vector<Book>& rows, SortState& state, SortHeading heading, int direction)

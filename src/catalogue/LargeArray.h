@@ -4,12 +4,20 @@
 #include <memory>
 #include <type_traits>
 
-// Memory for large arrays of plain records, left unwritten. A large one is asked of the system in huge
-// pages where it offers them: the first write to a fresh megabyte then costs one fault instead of 256.
-void* allocateLarge(size_t bytes);
+// Memory for large arrays of plain records, left unwritten. A large one is mapped from the system on its
+// own, in huge pages where the system offers them (the first write to a fresh megabyte then costs one
+// fault instead of 256), and given back to the system whole when it is freed: the heap would keep the
+// pages of a freed sort's arrays, so that every sort of a large table left the program larger.
+struct LargeMemory
+{
+    void* memory = nullptr;
+    size_t mapped = 0; // bytes mapped for it, or 0 for memory of the heap
+};
+LargeMemory allocateLarge(size_t bytes);
 
 struct LargeFree
 {
+    size_t mapped = 0;
     void operator()(void* memory) const;
 };
 
@@ -20,5 +28,6 @@ template <typename T>
 LargeArray<T> makeLargeArray(size_t count)
 {
     static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>);
-    return LargeArray<T>(static_cast<T*>(allocateLarge(count * sizeof(T))));
+    const LargeMemory large = allocateLarge(count * sizeof(T));
+    return LargeArray<T>(static_cast<T*>(large.memory), LargeFree{large.mapped});
 }

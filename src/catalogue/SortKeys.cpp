@@ -74,6 +74,9 @@ private:
         if (isAccent(c)) {
             return expanded;
         }
+        if (QChar::decompositionTag(char32_t(c)) != QChar::Canonical) {
+            return store(fold(c));
+        }
         // A letter with accents is its base letter; a decomposition that holds other marks, or none, is
         // kept whole (Hangul syllables, letters with a nukta or voicing mark).
         const QString decomposed = QString(QChar(c)).normalized(QString::NormalizationForm_D);
@@ -83,21 +86,30 @@ private:
         const bool otherMarks = std::any_of(
             begin, end, [](char16_t d) { return (d & 0xF800) == 0xD800 || (isMark(d) && !isAccent(d)); });
         std::u16string units;
-        const auto add = [&](char16_t base) {
-            const auto folded = static_cast<char16_t>(QChar::toCaseFolded(char32_t(base)));
-            const auto* letter = std::find_if(std::begin(letterFolds), std::end(letterFolds),
-                                              [&](const LetterFold& f) { return f.letter == folded; });
-            units += letter != std::end(letterFolds) ? std::u16string(letter->as) : std::u16string(1, folded);
-        };
         if (accented && !otherMarks) {
             for (const char16_t* d = begin; d != end; ++d) {
                 if (!isAccent(*d)) {
-                    add(*d);
+                    units += fold(*d);
                 }
             }
         } else {
-            add(c);
+            units = fold(c);
         }
+        return store(units);
+    }
+
+    // A letter case folded, and spelt out when it is made of others.
+    static std::u16string fold(char16_t c)
+    {
+        const auto folded = static_cast<char16_t>(QChar::toCaseFolded(char32_t(c)));
+        const auto* letter = std::find_if(std::begin(letterFolds), std::end(letterFolds),
+                                          [&](const LetterFold& f) { return f.letter == folded; });
+        return letter != std::end(letterFolds) ? std::u16string(letter->as) : std::u16string(1, folded);
+    }
+
+    // The table's entry for these folded units.
+    char16_t store(const std::u16string& units)
+    {
         if (units.size() == 1 && (units[0] & 0xF800) != 0xD800) {
             return units[0];
         }
@@ -105,7 +117,7 @@ private:
             return expanded;
         }
         if (units.size() > longest || m_expansions.size() >= 0x800) {
-            return static_cast<char16_t>(QChar::toCaseFolded(char32_t(c))); // never for Unicode's letters
+            return units[0]; // never for the letters of the table
         }
         Expansion e;
         e.size = static_cast<std::uint8_t>(units.size());
