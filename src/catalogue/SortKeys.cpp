@@ -280,13 +280,11 @@ SortKey sortKey(SortText text)
     // Room for the key's bytes and the last unit's, which may run past them.
     unsigned char bytes[keyBytes + 8] = {};
     std::uint32_t length = 0;
-    FoldedUnits units(text, 0);
-    while (length <= keyBytes) {
-        const int unit = units.next();
-        if (unit == FoldedUnits::end) {
-            break;
+    // Each folded unit as one to three bytes, until the key's bytes are full.
+    const auto put = [&](char16_t c) {
+        if (length > keyBytes) {
+            return;
         }
-        const auto c = static_cast<char16_t>(unit);
         if (c < 0x80) {
             bytes[length++] = static_cast<unsigned char>(c);
         } else if (c < 0x800) {
@@ -296,6 +294,35 @@ SortKey sortKey(SortText text)
             bytes[length++] = static_cast<unsigned char>(0xE0 | (c >> 12));
             bytes[length++] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
             bytes[length++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        }
+    };
+    // The units folded here as FoldedUnits folds them, without its bookkeeping: this is the sort's
+    // busiest loop.
+    const FoldTable& table = foldTable();
+    for (qsizetype i = 0; i < text.size && length <= keyBytes; ++i) {
+        const char16_t c = text.data[i];
+        if (c < 0x80) {
+            bytes[length++] = static_cast<unsigned char>(asciiFold(c));
+            continue;
+        }
+        if ((c & 0xF800) == 0xD800) {
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size && QChar::isLowSurrogate(text.data[i + 1])) {
+                const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c, text.data[++i]));
+                put(QChar::highSurrogate(folded));
+                put(QChar::lowSurrogate(folded));
+            } else {
+                put(c);
+            }
+            continue;
+        }
+        const char16_t folded = table.unit(c);
+        if ((folded & 0xF800) != 0xD800) {
+            put(folded);
+            continue;
+        }
+        const FoldTable::Expansion& e = table.expansion(folded);
+        for (std::uint8_t k = 0; k < e.size; ++k) {
+            put(e.units[k]);
         }
     }
     SortKey key{};
