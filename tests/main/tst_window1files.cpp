@@ -552,6 +552,9 @@ void tst_Window1Files::importReplacesCatalogue_data()
                        "Kim|Kipling, Rudyard|Paperback|0|",         "Beloved|Morrison, Toni|Hardcover|1|"}
         << QStringList{"Bare title", "Dune", "Ulysses", "Kim", "Emma", "Beloved"};
     QTest::newRow("empty file") << QByteArray() << QStringList() << QStringList();
+    // A NUL is a flaw in a list, read as a blank.
+    QTest::newRow("NUL inside a line") << literalBytes("Emma\tAusten\0Jane\tPaperback\t1\t\n")
+                                       << QStringList{"Emma|Austen Jane|Paperback|1|"} << QStringList{"Emma"};
 }
 
 void tst_Window1Files::importReplacesCatalogue()
@@ -622,7 +625,8 @@ void tst_Window1Files::importRefusesNonText_data()
 {
     QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("NUL inside a line") << literalBytes("Emma\tAusten\0Jane\tPaperback\t1\t\n");
+    QTest::newRow("program") << literalBytes("\x7F"
+                                             "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x3E\0");
     QTest::newRow("picture") << literalBytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10");
 }
 

@@ -322,9 +322,14 @@ void Window1::closeEvent(QCloseEvent* event)
 {
     const QRect content = contentGeometry();
     SaveWindowPosition(settingsPath(), {content.top(), content.left(), content.width(), content.height()});
+    // Text still in a cell editor belongs to the catalogue.
+    m_lb1->commitOpenEditor();
+    // A failed save loses nothing when the file still holds the rows as they are, or when the list could not
+    // be read and nothing has been put into the empty table since.
+    const bool nothingToLose =
+        reloadKeepsRows() || (!catalogueFile().writeBlockedReason().isEmpty() && m_model->rowCount() == 0);
     QString reason;
-    // A failed save loses nothing when the table is still what the file holds.
-    if (!writeCatalogue(&reason) && m_fileRevision != m_model->revision()) {
+    if (!writeCatalogue(&reason) && !nothingToLose) {
         // Offer to keep the window so that the catalogue can still be exported elsewhere.
         if (!platform().quitAfterFailedSave(this, saveFailureText(reason) + QLatin1Char(' ') +
                                                       tr("Quit anyway, losing the changes?"))) {

@@ -127,9 +127,6 @@ private:
     quint64 m_nextSerial = 1;
     // The table's revision when a save last wrote it to the list file.
     std::optional<quint64> m_savedRevision;
-    // The table's revision when it last held what the list file holds: after a save, or after a load (which
-    // leaves a list it could not read as it was, and the table empty).
-    std::optional<quint64> m_fileRevision;
 };
 
 // The one main window, created and opened when there is none.

@@ -30,7 +30,6 @@ void Window1::LoadList()
         m_model->resetRows();
         refreshCount();
         m_lb1->setScrollRow(0);
-        m_fileRevision = m_model->revision();
         return;
     }
     m_savedRevision.reset();
@@ -43,18 +42,15 @@ void Window1::LoadList()
             reportUnreadableList(read);
         }
         refreshCount();
-        m_fileRevision = m_model->revision();
         return;
     }
     if (read.status == BookListRead::Missing) {
-        m_fileRevision = m_model->revision();
         return;
     }
     m_model->setBooks(std::move(read.books));
     refreshCount();
     // A reset keeps the old scroll value while it is still in range; a reloaded list starts at its top.
     m_lb1->setScrollRow(0);
-    m_fileRevision = m_model->revision();
 }
 
 void Window1::reportUnreadableList(const BookListRead& read)
@@ -82,9 +78,6 @@ bool Window1::writeCatalogue(QString* reason)
     m_lb1->commitOpenEditor();
     const bool written = catalogueFile().save(m_model->books(), reason);
     m_savedRevision = written ? std::optional(m_model->revision()) : std::nullopt;
-    if (written) {
-        m_fileRevision = m_model->revision();
-    }
     refreshCount();
     return written;
 }
