@@ -240,7 +240,7 @@ private slots:
         QVERIFY(writeBytes(instanceLockPath(),
                            "999999\nquirebook\n" + QSysInfo::machineHostName().toUtf8() + "\n"));
         CatalogueFile file(bookListPath(), instanceLockPath());
-        QVERIFY(file.lock());
+        QCOMPARE(file.lock(), CatalogueFile::Lock::Taken);
     }
 };
 
