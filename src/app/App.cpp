@@ -63,7 +63,8 @@ int App::claimPreferencesFolder()
     case SingleInstance::Start::Unlocked:
         m_unwritable = catalogue.lockFailure();
         catalogue.refuseWrites(
-            QStringLiteral("the preferences folder cannot be written: %1; changes are not saved").arg(m_unwritable));
+            QStringLiteral("the preferences folder cannot be written: %1; changes are not saved")
+                .arg(m_unwritable));
         startRunning();
         return -1;
     case SingleInstance::Start::Forwarded:
@@ -89,9 +90,10 @@ void App::Event_Open()
     w->raise();
     w->activateWindow();
     if (!m_unwritable.isEmpty()) {
-        platform().message(w, QStringLiteral("The preferences folder \"%1\" cannot be written (%2); changes will "
-                                             "not be saved. File / Save As... can still keep the books elsewhere.")
-                                  .arg(QDir::toNativeSeparators(preferencesFolder()), m_unwritable));
+        platform().message(
+            w, QStringLiteral("The preferences folder \"%1\" cannot be written (%2); changes will "
+                              "not be saved. File / Save As... can still keep the books elsewhere.")
+                   .arg(QDir::toNativeSeparators(preferencesFolder()), m_unwritable));
     }
 }
 

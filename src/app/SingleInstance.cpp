@@ -19,7 +19,7 @@ const QByteArray raiseRequest = "raise\n";
 const QByteArray raiseAnswer = "raised\n";
 constexpr int answerTimeoutMs = 5000;
 // The running copy may have taken the lock and not be listening yet.
-constexpr int connectRetryMs = 5000;
+constexpr int connectRetryMs = 2000;
 constexpr int connectPauseMs = 50;
 
 // A folder of this user's alone: not a link, owned by the user, closed to group and others.
@@ -37,9 +37,10 @@ QString serverPath(const QString& preferencesFolder, const QString& socketFolder
     }
     const QString folder = QDir(preferencesFolder).canonicalPath();
     const QByteArray key = QByteArray::number(::getuid()) + '\n' + QFile::encodeName(folder);
-    return QDir(socketFolder).filePath(
-        QStringLiteral("quirebook-") +
-        QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24)));
+    return QDir(socketFolder)
+        .filePath(
+            QStringLiteral("quirebook-") +
+            QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24)));
 }
 } // namespace
 
@@ -145,7 +146,8 @@ void SingleInstance::answer(QLocalSocket* socket)
     // The folder keeps others out; a process of another user that got in all the same is not answered.
     struct ucred peer = {};
     socklen_t size = sizeof peer;
-    if (::getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+    if (::getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) !=
+            0 ||
         peer.uid != ::getuid()) {
         socket->abort();
         socket->deleteLater();

@@ -5,9 +5,9 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
-#include <climits>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>

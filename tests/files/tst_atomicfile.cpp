@@ -136,7 +136,8 @@ private slots:
             expected = "#Window1Position 1,2,3,4\n";
         } else if (writer == u"word list") {
             QString error;
-            QVERIFY2(SpellChecker(QStringLiteral("xx_XX"), {}, name).addToPersonalList(QStringLiteral("Quire"), &error),
+            QVERIFY2(SpellChecker(QStringLiteral("xx_XX"), {}, name)
+                         .addToPersonalList(QStringLiteral("Quire"), &error),
                      qPrintable(error));
             // The words behind the link are kept, as the list's own.
             expected = dangling ? QByteArray("Quire\n") : theirs + "Quire\n";
@@ -168,20 +169,24 @@ private slots:
         QCOMPARE(::chown(QFile::encodeName(list).constData(), 12345, 23456), 0);
         QProcess child;
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QStringLiteral("unshare"),
-                    {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-                     QStringLiteral("mount -t tmpfs none /proc && [ -z \"$(ls /proc)\" ] && exec \"$0\" --save-once \"$1\""),
-                     QCoreApplication::applicationFilePath(), list});
+        child.start(
+            QStringLiteral("unshare"),
+            {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+             QStringLiteral(
+                 "mount -t tmpfs none /proc && [ -z \"$(ls /proc)\" ] && exec \"$0\" --save-once \"$1\""),
+             QCoreApplication::applicationFilePath(), list});
         QVERIFY(child.waitForFinished(60000));
         const QByteArray output = child.readAll();
         if (child.exitCode() == 3 || output.contains("mount:") || output.contains("unshare:")) {
-            QSKIP(qPrintable(QStringLiteral("no mount namespace with an empty /proc here: ") + QString::fromLocal8Bit(output)));
+            QSKIP(qPrintable(QStringLiteral("no mount namespace with an empty /proc here: ") +
+                             QString::fromLocal8Bit(output)));
         }
         QVERIFY2(child.exitCode() == 0, output.constData());
         QCOMPARE(readBytes(list), QByteArray("new\t\t\t0\t\n"));
         QCOMPARE(int(statOf(list).st_mode & 07777), 0640);
         QCOMPARE(int(statOf(list).st_uid), 12345);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("quirebooklist.txt")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("quirebooklist.txt")});
     }
 
     void failedOpenNamesTheCause()

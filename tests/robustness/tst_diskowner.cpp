@@ -234,7 +234,8 @@ private slots:
             QVERIFY(catalogue.keepPreviousList(table(i), &error));
             for (int generation = 1; generation <= CatalogueFile::keptLists; ++generation) {
                 const int holds = i - generation + 1;
-                QCOMPARE(kept(generation), holds >= 1 ? QString::fromUtf8(listText({book(holds)})) : QString());
+                QCOMPARE(kept(generation),
+                         holds >= 1 ? QString::fromUtf8(listText({book(holds)})) : QString());
             }
             QVERIFY(!QFileInfo::exists(list + QStringLiteral("~6")));
         }

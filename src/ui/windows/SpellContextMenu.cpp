@@ -54,10 +54,11 @@ QMenu* SpellContextMenu::buildMenu(const QPoint& position)
     connect(add, &QAction::triggered, m_textArea, [this, word] {
         QString error;
         if (!m_checker.addToPersonalList(word, &error) && !error.isEmpty()) {
-            platform().message(m_textArea->window(),
-                               tr("\"%1\" is accepted until Quirebook quits, but it could not be kept in the word "
-                                  "list \"%2\" (%3).")
-                                   .arg(word, QDir::toNativeSeparators(m_checker.personalListPath()), error));
+            platform().message(
+                m_textArea->window(),
+                tr("\"%1\" is accepted until Quirebook quits, but it could not be kept in the word "
+                   "list \"%2\" (%3).")
+                    .arg(word, QDir::toNativeSeparators(m_checker.personalListPath()), error));
         }
         m_highlighter.rehighlight();
     });
