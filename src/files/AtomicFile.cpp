@@ -8,6 +8,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +52,8 @@ bool AtomicFile::fail(const QString& error)
 bool AtomicFile::open()
 {
     cancel();
+    m_written = 0;
+    m_writebackFrom = 0;
     const QByteArray name = QFile::encodeName(m_file.fileName());
     struct stat info;
     if (m_links == Links::Replace && ::lstat(name.constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
@@ -82,6 +85,14 @@ bool AtomicFile::write(const char* data, qsizetype size)
         const QString error = m_file.errorString();
         cancel();
         return fail(error);
+    }
+    // The disk starts on what is written while the rest is still being made, so that the flush on commit
+    // has little left to wait for; on a large list that shortens the save.
+    m_written += size;
+    if (m_written - m_writebackFrom >= writebackStep) {
+        ::sync_file_range(m_file.handle(), m_writebackFrom, m_written - m_writebackFrom,
+                          SYNC_FILE_RANGE_WRITE);
+        m_writebackFrom = m_written;
     }
     return true;
 }

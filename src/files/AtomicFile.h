@@ -41,6 +41,9 @@ private:
     QSaveFile m_file;
     Links m_links;
     QByteArray m_removedLink; // where the link that Replace took away pointed, until the file is committed
+    static constexpr qint64 writebackStep = 8 << 20;
+    qint64 m_written = 0;
+    qint64 m_writebackFrom = 0;
     QString m_error;
 };
 
