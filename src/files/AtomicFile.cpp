@@ -110,9 +110,12 @@ bool AtomicFile::commit()
     struct stat old;
     if (::stat(QFile::encodeName(m_file.fileName()).constData(), &old) == 0) {
         // QSaveFile makes a read-only file writable for its owner, and the superuser's new file would be the
-        // superuser's: both are set back to the old file's.
-        if (::fchmod(m_file.handle(), old.st_mode & 07777) != 0 ||
-            (::geteuid() == 0 && ::fchown(m_file.handle(), old.st_uid, old.st_gid) != 0)) {
+        // superuser's: both are set back to the old file's. An owner that cannot be given (an unmapped id in
+        // a user namespace) does not stop the save.
+        if (::geteuid() == 0) {
+            [[maybe_unused]] const int owned = ::fchown(m_file.handle(), old.st_uid, old.st_gid);
+        }
+        if (::fchmod(m_file.handle(), old.st_mode & 07777) != 0) {
             const QString error = systemError(errno);
             cancel();
             return fail(error);
