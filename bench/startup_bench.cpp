@@ -73,6 +73,9 @@ int child(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     App app(argc, argv);
+    if (app.claimPreferencesFolder() >= 0) {
+        return 2;
+    }
     app.attachMenuHandlers();
     FirstPaint firstPaint(clock);
     app.installEventFilter(&firstPaint);

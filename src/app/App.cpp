@@ -25,8 +25,13 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     setDesktopFileName(QStringLiteral("quirebook"));
     setWindowIcon(quirebookIcon());
     installQtTranslations(*this, QLocale::system());
+}
+
+void App::startRunning()
+{
     // A logout, a shutdown or a kill by signal closes the main window as File / Quit does, so the
-    // catalogue and the window position are saved.
+    // catalogue and the window position are saved. A copy that does not run never gets here: a signal
+    // ends it as it would any program, with nothing built and nothing to save.
     auto* termination = new TerminationSignals(this);
     connect(termination, &TerminationSignals::terminationRequested, this, &quitApplication);
     connect(this, &QGuiApplication::commitDataRequest, this, [](QSessionManager&) { quitApplication(); });
@@ -41,14 +46,26 @@ void App::attachMenuHandlers()
 int App::claimPreferencesFolder()
 {
     auto* instance = new SingleInstance(preferencesFolder(), this);
-    switch (instance->claim(catalogueFile())) {
+    CatalogueFile& catalogue = catalogueFile();
+    switch (instance->claim(catalogue)) {
     case SingleInstance::Start::First:
-        connect(instance, &SingleInstance::raiseRequested, this, [] {
-            Window1* w = mainWindow();
-            w->showNormal();
-            w->raise();
-            w->activateWindow();
+        connect(instance, &SingleInstance::raiseRequested, this, [this] {
+            // Before the window is open, its opening brings it forward anyway.
+            if (m_opened) {
+                Window1* w = mainWindow();
+                w->showNormal();
+                w->raise();
+                w->activateWindow();
+            }
         });
+        startRunning();
+        return -1;
+    case SingleInstance::Start::Unlocked:
+        m_unwritable = catalogue.lockFailure();
+        catalogue.refuseWrites(
+            QStringLiteral("the preferences folder cannot be written: %1; changes are not saved")
+                .arg(m_unwritable));
+        startRunning();
         return -1;
     case SingleInstance::Start::Forwarded:
         return 0;
@@ -68,9 +85,16 @@ int App::claimPreferencesFolder()
 void App::Event_Open()
 {
     Window1* w = mainWindow();
+    m_opened = true;
     w->show();
     w->raise();
     w->activateWindow();
+    if (!m_unwritable.isEmpty()) {
+        platform().message(
+            w, QStringLiteral("The preferences folder \"%1\" cannot be written (%2); changes will "
+                              "not be saved. File / Save As... can still keep the books elsewhere.")
+                   .arg(QDir::toNativeSeparators(preferencesFolder()), m_unwritable));
+    }
 }
 
 bool App::_FilePrintListofBooks_Action()

@@ -15,14 +15,19 @@ public:
     const CommandTable& commands() const override { return m_commands; }
     // Binds the application's menu handlers (Print List of Books).
     void attachMenuHandlers();
-    // Takes the preferences folder for this copy. When another copy already runs there it is asked to come
-    // forward, and the exit code this copy ends with is returned, before any file was read or written;
-    // -1 when this copy runs.
+    // Takes the preferences folder for this copy before any window is built or file read. When another copy
+    // already runs there it is asked to come forward, and the exit code this copy ends with is returned,
+    // having read and written nothing; -1 when this copy runs (read-only when the folder cannot be written),
+    // and the main window then opens once the event loop starts.
     int claimPreferencesFolder();
 
     void Event_Open();
     bool _FilePrintListofBooks_Action();
 
 private:
+    void startRunning();
+
     CommandTable m_commands;
+    bool m_opened = false;
+    QString m_unwritable; // why the preferences folder cannot be written; empty when it can
 };

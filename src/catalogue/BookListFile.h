@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/BookTable.h"
+#include "files/AtomicFile.h"
 
 #include <QString>
 #include <vector>
@@ -35,6 +36,7 @@ BookListRead readBookListFile(const QString& path, bool requireText, const ListR
 
 // Replaces the file atomically: the old content stays whole until the new one is on disk, and the new file
 // keeps the old one's permissions. On failure error says why, as the system words it. After a write,
-// readsBack (when given) tells whether reading the file back gives exactly these rows.
+// readsBack (when given) tells whether reading the file back gives exactly these rows. links: whether a link
+// at path is written through or replaced.
 bool writeBookListFile(const QString& path, const BookTable& books, QString* error = nullptr,
-                       bool* readsBack = nullptr);
+                       bool* readsBack = nullptr, AtomicFile::Links links = AtomicFile::Links::Follow);

@@ -1,11 +1,19 @@
 #include "catalogue/CatalogueFile.h"
 
+#include "catalogue/ListLineCodec.h"
 #include "files/AtomicFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 template <typename Written>
@@ -18,6 +26,53 @@ std::optional<Written> fileNow(const QString& path)
     return Written{static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
                    static_cast<long long>(info.st_size),
                    static_cast<long long>(info.st_ctim.tv_sec) * 1000000000LL + info.st_ctim.tv_nsec};
+}
+bool isRegularFile(const QString& path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Whether the file at path (not a link) holds exactly the lines that books would be written as; read and
+// compared a run of rows at a time.
+bool fileHoldsBooks(const QString& path, const BookTable& books)
+{
+    QFile file(path);
+    if (!isRegularFile(path) || !file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    constexpr size_t rowsPerRun = 4096;
+    QByteArray lines;
+    for (size_t from = 0; from < books.size(); from += rowsPerRun) {
+        lines.clear();
+        for (size_t i = from; i < std::min(books.size(), from + rowsPerRun); ++i) {
+            appendBookLine(lines, books.view(i));
+        }
+        if (file.read(lines.size()) != lines) {
+            return false;
+        }
+    }
+    return file.atEnd();
+}
+
+// Why nothing can be written in folder, as the system words it: a small file of ours is made there and
+// removed again.
+QString writeFailureIn(const QString& folder)
+{
+    const QByteArray probe =
+        QFile::encodeName(QDir(folder).filePath(QStringLiteral(".quirebook-probe-%1").arg(::getpid())));
+    const int fd = ::open(probe.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    int error = 0;
+    if (::write(fd, "x", 1) != 1 || ::fsync(fd) != 0) {
+        error = errno;
+    }
+    ::close(fd);
+    ::unlink(probe.constData());
+    return error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                      : QStringLiteral("the lock file could not be made");
 }
 } // namespace
 
@@ -48,11 +103,16 @@ BookListRead CatalogueFile::load()
     return read;
 }
 
+QString CatalogueFile::previousListPath(int generation) const
+{
+    return generation <= 1 ? previousListPath() : previousListPath() + QString::number(generation);
+}
+
 bool CatalogueFile::save(const BookTable& books, QString* error)
 {
-    if (!m_blocked.isEmpty()) {
+    if (!m_refused.isEmpty() || !m_blocked.isEmpty()) {
         if (error) {
-            *error = m_blocked;
+            *error = m_refused.isEmpty() ? m_blocked : m_refused;
         }
         return false;
     }
@@ -74,25 +134,44 @@ bool CatalogueFile::holdsLastSave() const
 
 bool CatalogueFile::keepPreviousList(const BookTable& books, QString* error)
 {
-    if (!m_blocked.isEmpty() || !QFileInfo::exists(m_path)) {
+    if (!m_refused.isEmpty() || !m_blocked.isEmpty() || !QFileInfo::exists(m_path) ||
+        fileHoldsBooks(previousListPath(), books)) {
         return true;
     }
-    return writeBookListFile(previousListPath(), books, error);
+    // Only our own kept lists move down; a link at one of the names is replaced by the file that comes
+    // there, and what it points at is never touched.
+    for (int generation = keptLists - 1; generation >= 1; --generation) {
+        const QString from = previousListPath(generation);
+        if (isRegularFile(from) &&
+            ::rename(QFile::encodeName(from).constData(),
+                     QFile::encodeName(previousListPath(generation + 1)).constData()) != 0) {
+            if (error) {
+                *error = QString::fromLocal8Bit(std::strerror(errno));
+            }
+            return false;
+        }
+    }
+    return writeBookListFile(previousListPath(), books, error, nullptr, AtomicFile::Links::Replace);
 }
 
-bool CatalogueFile::lock()
+CatalogueFile::Lock CatalogueFile::lock()
 {
     if (isLocked()) {
-        return true;
+        return Lock::Taken;
     }
     auto lock = std::make_unique<QLockFile>(m_lockPath);
     // Stale only when the process that took it is gone, however long ago that was.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        return false;
+    if (lock->tryLock(0)) {
+        m_lock = std::move(lock);
+        return Lock::Taken;
     }
-    m_lock = std::move(lock);
-    return true;
+    if (lock->error() == QLockFile::LockFailedError) {
+        return Lock::HeldByAnother;
+    }
+    // A read-only or full folder, or one the user may not write: QLockFile does not say which.
+    m_lockFailure = writeFailureIn(QFileInfo(m_lockPath).absolutePath());
+    return Lock::Failed;
 }
 
 bool CatalogueFile::isLocked() const

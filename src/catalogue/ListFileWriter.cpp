@@ -2,7 +2,6 @@
 
 #include "catalogue/ListLineCodec.h"
 #include "catalogue/OrderedTasks.h"
-#include "files/AtomicFile.h"
 
 #include <algorithm>
 
@@ -42,9 +41,10 @@ FormattedRows formatRows(const BookTable& books, size_t from, size_t to, bool ch
 }
 } // namespace
 
-bool writeBookListFile(const QString& path, const BookTable& books, QString* error, bool* readsBack)
+bool writeBookListFile(const QString& path, const BookTable& books, QString* error, bool* readsBack,
+                       AtomicFile::Links links)
 {
-    AtomicFile file(path);
+    AtomicFile file(path, links);
     if (!file.open()) {
         if (error) {
             *error = file.errorString();

@@ -2,10 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -19,27 +19,16 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Hidden, and named after the process, so that no user would give a file this name and a later start can
-// tell whether the save that made it is still going on.
+// The hidden, process-named temporary files of earlier versions' saves.
 QString temporaryPrefix(const QString& fileName)
 {
     return u'.' + fileName + QStringLiteral(".saving-");
 }
 
-QByteArray randomSuffix()
-{
-    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QByteArray suffix(6, 'x');
-    for (char& c : suffix) {
-        c = letters[QRandomGenerator::global()->bounded(int(sizeof(letters) - 1))];
-    }
-    return suffix;
-}
-
 QString resolvedTarget(const QString& path)
 {
     QFileInfo info(path);
-    // A link is written through, as an editor does, so that it still points at the catalogue afterwards.
+    // A save through a link left its leftovers beside the target.
     for (int depth = 0; info.isSymLink() && depth < 32; ++depth) {
         info.setFile(info.symLinkTarget());
     }
@@ -47,72 +36,62 @@ QString resolvedTarget(const QString& path)
 }
 } // namespace
 
-AtomicFile::AtomicFile(const QString& path) : m_path(path) {}
+AtomicFile::AtomicFile(const QString& path, Links links) : m_file(path), m_links(links) {}
 
 AtomicFile::~AtomicFile()
 {
     cancel();
 }
 
-bool AtomicFile::fail(int error)
+bool AtomicFile::fail(const QString& error)
 {
-    m_error = systemError(error);
+    m_error = error;
     return false;
 }
 
 bool AtomicFile::open()
 {
     cancel();
-    const QFileInfo target(resolvedTarget(m_path));
-    m_target = QFile::encodeName(target.absoluteFilePath());
-    const QByteArray folder = QFile::encodeName(target.absolutePath());
-    m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (m_fd >= 0) {
-        return true;
-    }
-    const int unnamedError = errno;
-    if (unnamedError != EOPNOTSUPP && unnamedError != EISDIR && unnamedError != EINVAL) {
-        return fail(unnamedError);
-    }
-    const QString prefix = target.absolutePath() + u'/' + temporaryPrefix(target.fileName()) +
-                           QString::number(::getpid()) + u'-';
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = QFile::encodeName(prefix) + randomSuffix();
-        m_fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-        if (m_fd >= 0) {
-            m_temporary = name;
-            return true;
+    m_written = 0;
+    m_writebackFrom = 0;
+    const QByteArray name = QFile::encodeName(m_file.fileName());
+    struct stat info;
+    if (m_links == Links::Replace && ::lstat(name.constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        // QSaveFile writes through a link; this one is taken away first, and put back if the save fails.
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(name.constData(), target.data(), target.size());
+        if (length < 0 || ::unlink(name.constData()) != 0) {
+            return fail(systemError(errno));
         }
-        if (errno != EEXIST) {
-            return fail(errno);
-        }
+        target.truncate(length);
+        m_removedLink = target;
     }
-    return fail(EEXIST);
+    // Unbuffered: a write that fails on a full disk must fail here. QSaveFile's commit does not see a failure
+    // of the flush of its own buffer, and would put an incomplete file in the old one's place.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const QString error = m_file.errorString();
+        putBackLink();
+        return fail(error);
+    }
+    return true;
 }
 
 bool AtomicFile::write(const char* data, qsizetype size)
 {
-    if (m_fd < 0) {
-        return fail(EBADF);
+    if (!m_file.isOpen()) {
+        return fail(systemError(EBADF));
     }
-    while (size > 0) {
-        const ssize_t n = ::write(m_fd, data, static_cast<size_t>(size));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int error = errno;
-            cancel();
-            return fail(error);
-        }
-        data += n;
-        size -= n;
-        m_written += n;
+    if (m_file.write(data, size) != size) {
+        const QString error = m_file.errorString();
+        cancel();
+        return fail(error);
     }
     // The disk starts on what is written while the rest is still being made, so that the flush on commit
-    // has little left to wait for.
+    // has little left to wait for; on a large list that shortens the save.
+    m_written += size;
     if (m_written - m_writebackFrom >= writebackStep) {
-        ::sync_file_range(m_fd, m_writebackFrom, m_written - m_writebackFrom, SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(m_file.handle(), m_writebackFrom, m_written - m_writebackFrom,
+                          SYNC_FILE_RANGE_WRITE);
         m_writebackFrom = m_written;
     }
     return true;
@@ -120,69 +99,54 @@ bool AtomicFile::write(const char* data, qsizetype size)
 
 bool AtomicFile::commit()
 {
-    if (m_fd < 0) {
-        return fail(EBADF);
+    if (!m_file.isOpen()) {
+        return fail(systemError(EBADF));
+    }
+    if (m_file.error() != QFileDevice::NoError) {
+        const QString error = m_file.errorString();
+        cancel();
+        return fail(error);
     }
     struct stat old;
-    if (::stat(m_target.constData(), &old) == 0) {
-        // Only a privileged process may give the file to its owner; for anyone else it is theirs already.
-        if (::fchown(m_fd, old.st_uid, old.st_gid) != 0) {
-            errno = 0;
+    if (::stat(QFile::encodeName(m_file.fileName()).constData(), &old) == 0) {
+        // QSaveFile makes a read-only file writable for its owner, and the superuser's new file would be the
+        // superuser's: both are set back to the old file's. An owner that cannot be given (an unmapped id in
+        // a user namespace) does not stop the save.
+        if (::geteuid() == 0) {
+            [[maybe_unused]] const int owned = ::fchown(m_file.handle(), old.st_uid, old.st_gid);
         }
-        ::fchmod(m_fd, old.st_mode & 07777);
-    }
-    if (::fsync(m_fd) != 0) {
-        const int error = errno;
-        cancel();
-        return fail(error);
-    }
-    if (m_temporary.isEmpty()) {
-        // The unnamed file gets a hidden name of its own first: a link cannot replace an existing file.
-        const QFileInfo target(QFile::decodeName(m_target));
-        const QString prefix = target.absolutePath() + u'/' + temporaryPrefix(target.fileName()) +
-                               QString::number(::getpid()) + u'-';
-        const QByteArray fdPath = "/proc/self/fd/" + QByteArray::number(m_fd);
-        for (int attempt = 0; attempt < 100 && m_temporary.isEmpty(); ++attempt) {
-            const QByteArray name = QFile::encodeName(prefix) + randomSuffix();
-            if (::linkat(AT_FDCWD, fdPath.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
-                m_temporary = name;
-            } else if (errno != EEXIST) {
-                const int error = errno;
-                cancel();
-                return fail(error);
-            }
-        }
-        if (m_temporary.isEmpty()) {
+        if (::fchmod(m_file.handle(), old.st_mode & 07777) != 0) {
+            const QString error = systemError(errno);
             cancel();
-            return fail(EEXIST);
+            return fail(error);
         }
     }
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0) {
-        const int error = errno;
-        cancel();
+    if (!m_file.commit()) {
+        const QString error = m_file.errorString();
+        putBackLink();
         return fail(error);
     }
-    if (::rename(m_temporary.constData(), m_target.constData()) != 0) {
-        const int error = errno;
-        cancel();
-        return fail(error);
-    }
-    m_temporary.clear();
+    m_removedLink.clear();
     return true;
 }
 
 void AtomicFile::cancel()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
+    if (m_file.isOpen()) {
+        m_file.cancelWriting();
+        m_file.commit(); // a cancelled commit removes the temporary file
     }
-    if (!m_temporary.isEmpty()) {
-        ::unlink(m_temporary.constData());
-        m_temporary.clear();
+    putBackLink();
+}
+
+void AtomicFile::putBackLink()
+{
+    const QByteArray name = QFile::encodeName(m_file.fileName());
+    struct stat info;
+    if (!m_removedLink.isEmpty() && ::lstat(name.constData(), &info) != 0 && errno == ENOENT) {
+        ::symlink(m_removedLink.constData(), name.constData());
     }
+    m_removedLink.clear();
 }
 
 int removeAbandonedSaveFiles(const QString& path)

@@ -60,7 +60,8 @@ bool titleBarOnScreen(const WindowPosition& position, int menuBarHeight, const Q
 
 bool SaveWindowPosition(const QString& path, const WindowPosition& position)
 {
-    AtomicFile file(path);
+    // The settings file is ours: a link at its name is replaced, never written through.
+    AtomicFile file(path, AtomicFile::Links::Replace);
     if (!file.open()) {
         return false;
     }

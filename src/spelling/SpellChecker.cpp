@@ -1,5 +1,7 @@
 #include "spelling/SpellChecker.h"
 
+#include "files/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -137,7 +139,7 @@ QStringList SpellChecker::suggestions(QStringView word, int limit) const
     return out;
 }
 
-bool SpellChecker::addToPersonalList(const QString& word)
+bool SpellChecker::addToPersonalList(const QString& word, QString* error)
 {
     const QString trimmed = word.trimmed();
     if (trimmed.isEmpty() || trimmed.contains(QLatin1Char('\n')) || trimmed.contains(QLatin1Char('\r'))) {
@@ -153,12 +155,29 @@ bool SpellChecker::addToPersonalList(const QString& word)
     if (m_personalListPath.isEmpty()) {
         return false;
     }
-    QFile file(m_personalListPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // The whole list is written anew, as the book list is: a failed write leaves the old one whole.
+    QByteArray words;
+    QFile current(m_personalListPath);
+    if (current.open(QIODevice::ReadOnly)) {
+        words = current.readAll();
+    } else if (QFileInfo(m_personalListPath).exists()) { // a dangling link is no list yet
+        if (error) {
+            *error = current.errorString();
+        }
         return false;
     }
-    const QByteArray line = trimmed.toUtf8() + '\n';
-    return file.write(line) == line.size();
+    if (!words.isEmpty() && !words.endsWith('\n')) {
+        words += '\n';
+    }
+    words += trimmed.toUtf8() + '\n';
+    AtomicFile file(m_personalListPath, AtomicFile::Links::Replace);
+    if (!file.open() || !file.write(words) || !file.commit()) {
+        if (error) {
+            *error = file.errorString();
+        }
+        return false;
+    }
+    return true;
 }
 
 QStringList systemDictionaryFolders()

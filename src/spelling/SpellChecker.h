@@ -26,8 +26,10 @@ public:
     bool isCorrect(QStringView word) const;
     // At most `limit` replacements, best first.
     QStringList suggestions(QStringView word, int limit = 5) const;
-    // Accepts word from now on and keeps it in the personal list; false when it could not be written.
-    bool addToPersonalList(const QString& word);
+    // Accepts word from now on and keeps it in the personal list, which is replaced whole (a link at its name
+    // is replaced by the file); false when it could not be written, with error saying why.
+    bool addToPersonalList(const QString& word, QString* error = nullptr);
+    const QString& personalListPath() const { return m_personalListPath; }
 
 private:
     struct Engine;

@@ -122,6 +122,9 @@ int main(int argc, char** argv)
     PrivateHome home;
     resetModuleState();
     App app(argc, argv);
+    if (app.claimPreferencesFolder() >= 0) {
+        return 2;
+    }
     app.attachMenuHandlers();
     Window1::setQuitRequest([] {});
     AppTest test;

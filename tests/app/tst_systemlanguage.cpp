@@ -104,6 +104,9 @@ int main(int argc, char** argv)
     resetModuleState();
     FakePlatform fake;
     App app(argc, argv);
+    if (app.claimPreferencesFolder() >= 0) {
+        return 2;
+    }
     Window1::setQuitRequest([] {});
     SystemLanguageTest test;
     return QTest::qExec(&test, argc, argv);

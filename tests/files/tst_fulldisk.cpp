@@ -3,9 +3,14 @@
 #include "main/MainWindowTesting.h"
 #include "screenshot/ScreenCapture.h"
 #include "settings/WindowPosition.h"
+#include "spelling/SpellChecker.h"
+#include "ui/windows/SpellContextMenu.h"
+#include "ui/windows/SpellHighlighter.h"
 
 #include <QImage>
+#include <QMenu>
 #include <QScopeGuard>
+#include <QTextEdit>
 
 using namespace mwt;
 
@@ -80,6 +85,24 @@ private slots:
         QCOMPARE(namesIn(dir.path()), QStringList{QStringLiteral("quirebook1.txt")});
     }
 
+    // A link at the name of a file of ours is replaced only by a whole file: a failed save puts it back.
+    void failedSaveLeavesALinkAsItWas()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QString settings = dir.filePath(QStringLiteral("quirebook1.txt"));
+        const QString target = elsewhere.filePath(QStringLiteral("theirs.txt"));
+        QVERIFY(writeBytes(target, "theirs\n"));
+        QVERIFY(QFile::link(target, settings));
+        {
+            const auto full = diskFullBelow(dir.path());
+            QVERIFY(!SaveWindowPosition(settings, {5, 6, 7, 8}));
+        }
+        QCOMPARE(QFileInfo(settings).symLinkTarget(), target);
+        QCOMPARE(readBytes(target), QByteArray("theirs\n"));
+        QCOMPARE(namesIn(dir.path()), QStringList{QStringLiteral("quirebook1.txt")});
+    }
+
     void windowSaveTellsTheCause()
     {
         freshStart();
@@ -97,6 +120,39 @@ private slots:
         QVERIFY(!m_fake.messages.at(0).contains(QStringLiteral("Unknown error")));
         QCOMPARE(readBytes(bookListPath()), before);
         w->close();
+    }
+
+    // "Add to Dictionary" on a full disk: the word list keeps its old words whole, and the user is told.
+    void addToDictionaryTellsTheCause()
+    {
+        QTemporaryDir dir;
+        const QString words = dir.filePath(QStringLiteral("quirebookwords.txt"));
+        QVERIFY(writeBytes(words, "Quire\n"));
+        SpellChecker checker(QStringLiteral("en_US"), systemDictionaryFolders(), words);
+        if (!checker.hasDictionary()) {
+            QSKIP("no en_US Hunspell dictionary (package hunspell-en-us)");
+        }
+        QTextEdit area;
+        area.setPlainText(QStringLiteral("wrods"));
+        SpellHighlighter highlighter(area.document(), checker);
+        SpellContextMenu spelling(&area, checker, highlighter);
+        area.resize(300, 100);
+        std::unique_ptr<QMenu> menu(
+            spelling.buildMenu(area.cursorRect(QTextCursor(area.document())).center()));
+        QAction* add = menu->findChild<QAction*>(QStringLiteral("SpellAddToDictionary"));
+        QVERIFY(add);
+        m_fake.messages.clear();
+        {
+            const auto full = diskFullBelow(dir.path());
+            add->trigger();
+        }
+        QCOMPARE(m_fake.messages.size(), 1);
+        QVERIFY2(m_fake.messages.at(0).contains(noSpace) && m_fake.messages.at(0).contains(words),
+                 qPrintable(m_fake.messages.at(0)));
+        QCOMPARE(readBytes(words), QByteArray("Quire\n"));
+        QCOMPARE(namesIn(dir.path()), QStringList{QStringLiteral("quirebookwords.txt")});
+        // Accepted all the same until the program ends.
+        QVERIFY(checker.isCorrect(QStringLiteral("wrods")));
     }
 
     void failedScreenshotLeavesNoFile()

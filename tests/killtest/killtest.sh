@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Kills a program that keeps saving the book list with SIGKILL at random moments and checks after each
 # kill that the list file is whole: byte for byte one of the two catalogues it alternates between, and
-# loadable as that catalogue. A temporary file that an interrupted save leaves behind is removed by the check
-# as the next start removes it (its process is gone); anything left after that is a fault.
+# loadable as that catalogue. With unnamed temporary files an interrupted save leaves nothing behind, and a
+# file left is a fault; without them (--preload no_unnamed_temp) it leaves its named temporary file, which
+# is counted and allowed.
 #
 #   killtest.sh [--writer PATH] [--rounds N] [--ci] [--seed N] [--preload LIBRARY]
 #
@@ -100,4 +101,4 @@ echo "temporary files left behind: $leftovers"
 if [ "$leftovers" -gt 0 ]; then
     ls -l "$folder"
 fi
-[ "$faults" -eq 0 ] && [ "$leftovers" -eq 0 ]
+[ "$faults" -eq 0 ] && { [ -n "$preload" ] || [ "$leftovers" -eq 0 ]; }

@@ -3,15 +3,15 @@
 //
 //   killwriter write FOLDER   save A, B, A, ... into FOLDER/quirebooklist.txt until killed
 //   killwriter check FOLDER   exit 0 when the list file is whole (A or B) and nothing else lies there
-//                             but leftovers of an interrupted save; prints what it found
+//                             but temporary files of interrupted saves; prints what it found
 
 #include "catalogue/BookListFile.h"
 #include "catalogue/ListLineCodec.h"
-#include "files/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
 #include <vector>
@@ -120,15 +120,16 @@ int check(const QString& folder)
         }
     }
 
-    // A save killed half-way may leave its hidden temporary file where there are no unnamed ones; the next
-    // start removes it, since its process is gone, and nothing else may be there.
-    const int removed = removeAbandonedSaveFiles(path);
-    if (removed > 0) {
-        std::printf("leftover removed %d\n", removed);
-    }
+    // Where there are no unnamed temporary files, a save killed half-way leaves QSaveFile's named one
+    // ("quirebooklist.txt.XXXXXX"), which no start can tell from a file of the user's; killtest.sh counts
+    // them. Nothing else may be there.
+    const QRegularExpression temporary(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(QString::fromLatin1(listName)) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
     const QStringList others = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString& name : others) {
-        if (name != QLatin1String(listName)) {
+        if (temporary.match(name).hasMatch()) {
+            std::printf("leftover %s\n", qPrintable(name));
+        } else if (name != QLatin1String(listName)) {
             std::printf("stray %s\n", qPrintable(name));
             ++faults;
         }

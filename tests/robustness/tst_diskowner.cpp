@@ -212,7 +212,9 @@ private slots:
 
     void eachImportKeepsTheCatalogueItReplaces()
     {
-        QFile::remove(catalogueFile().previousListPath());
+        for (int generation = 1; generation <= CatalogueFile::keptLists; ++generation) {
+            QFile::remove(catalogueFile().previousListPath(generation));
+        }
         QVERIFY(writeBytes(bookListPath(), listText({"First|A|Paperback|0|"})));
         m_window = showMainWindow();
         QVERIFY(m_window);
@@ -228,7 +230,72 @@ private slots:
             QCOMPARE(readBytes(catalogueFile().previousListPath()), before);
             before = listText(books);
         }
+        // Two imports in a row: the catalogue before both is still there, a generation down.
+        QCOMPARE(readBytes(catalogueFile().previousListPath(2)), listText({"First|A|Paperback|0|"}));
         QCOMPARE(m_fake->messages, QStringList());
+    }
+
+    void fiveKeptListsNewestFirst()
+    {
+        QTemporaryDir dir;
+        const QString list = dir.filePath(QStringLiteral("quirebooklist.txt"));
+        QVERIFY(writeBytes(list, listText({"Now|A|Paperback|0|"})));
+        CatalogueFile catalogue(list, dir.filePath(QStringLiteral("quirebook.lock")));
+        const auto book = [](int i) { return QStringLiteral("Book %1|A|Paperback|0|").arg(i); };
+        const auto table = [](int i) {
+            Book b;
+            b.title = QStringLiteral("Book %1").arg(i);
+            b.authors = QStringLiteral("A");
+            b.medium = QStringLiteral("Paperback");
+            return BookTable({b});
+        };
+        const auto kept = [&](int generation) {
+            const QString path = catalogue.previousListPath(generation);
+            return QFileInfo::exists(path) ? QString::fromUtf8(readBytes(path)) : QString();
+        };
+        for (int i = 1; i <= 7; ++i) {
+            QString error;
+            QVERIFY2(catalogue.keepPreviousList(table(i), &error), qPrintable(error));
+            // Once more with the same books: the newest kept list already holds them, nothing moves.
+            QVERIFY(catalogue.keepPreviousList(table(i), &error));
+            for (int generation = 1; generation <= CatalogueFile::keptLists; ++generation) {
+                const int holds = i - generation + 1;
+                QCOMPARE(kept(generation),
+                         holds >= 1 ? QString::fromUtf8(listText({book(holds)})) : QString());
+            }
+            QVERIFY(!QFileInfo::exists(list + QStringLiteral("~6")));
+        }
+        QCOMPARE(catalogue.previousListPath(1), list + u'~');
+        QCOMPARE(catalogue.previousListPath(5), list + QStringLiteral("~5"));
+        QCOMPARE(readBytes(list), listText({"Now|A|Paperback|0|"}));
+    }
+
+    void keptListsFollowNoLink()
+    {
+        QTemporaryDir dir;
+        const QString list = dir.filePath(QStringLiteral("quirebooklist.txt"));
+        QVERIFY(writeBytes(list, listText({"Now|A|Paperback|0|"})));
+        CatalogueFile catalogue(list, dir.filePath(QStringLiteral("quirebook.lock")));
+        const QString theirs = dir.filePath(QStringLiteral("theirs.txt"));
+        QVERIFY(writeBytes(theirs, "someone else's\n"));
+        QVERIFY(writeBytes(catalogue.previousListPath(1), listText({"Old|A|Paperback|0|"})));
+        // Links at the newest name and at one an older list moves to.
+        QVERIFY(QFile::link(theirs, catalogue.previousListPath(3)));
+        QVERIFY(writeBytes(catalogue.previousListPath(2), listText({"Older|A|Paperback|0|"})));
+        QVERIFY(QFile::link(theirs, catalogue.previousListPath(5)));
+        Book b;
+        b.title = QStringLiteral("Kept");
+        QString error;
+        QVERIFY2(catalogue.keepPreviousList(BookTable({b}), &error), qPrintable(error));
+        QCOMPARE(readBytes(theirs), QByteArray("someone else's\n"));
+        QCOMPARE(readBytes(catalogue.previousListPath(1)), QByteArray("Kept\t\t\t0\t\n"));
+        QCOMPARE(readBytes(catalogue.previousListPath(2)), listText({"Old|A|Paperback|0|"}));
+        QCOMPARE(readBytes(catalogue.previousListPath(3)), listText({"Older|A|Paperback|0|"}));
+        for (int generation : {1, 2, 3}) {
+            QVERIFY(!QFileInfo(catalogue.previousListPath(generation)).isSymLink());
+        }
+        // A link that no list of ours moved onto stays a link, untouched.
+        QVERIFY(QFileInfo(catalogue.previousListPath(5)).isSymLink());
     }
 
     void secondCopyAsksTheFirstToComeForward()
@@ -266,7 +333,7 @@ private slots:
         QVERIFY(writeBytes(instanceLockPath(),
                            "999999\nquirebook\n" + QSysInfo::machineHostName().toUtf8() + "\n"));
         CatalogueFile file(bookListPath(), instanceLockPath());
-        QVERIFY(file.lock());
+        QCOMPARE(file.lock(), CatalogueFile::Lock::Taken);
     }
 };
 

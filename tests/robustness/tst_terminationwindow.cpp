@@ -108,6 +108,9 @@ int main(int argc, char** argv)
         return 2;
     }
     App app(argc, argv);
+    if (app.claimPreferencesFolder() >= 0) {
+        return 2;
+    }
     tst_TerminationWindow tc;
     // The test library's own crash handler would take SIGTERM for itself.
     QStringList arguments = app.arguments();

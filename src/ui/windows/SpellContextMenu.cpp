@@ -1,10 +1,12 @@
 #include "ui/windows/SpellContextMenu.h"
 
+#include "platform/Platform.h"
 #include "spelling/SpellChecker.h"
 #include "spelling/WordRanges.h"
 #include "ui/windows/SpellHighlighter.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QMenu>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -50,7 +52,14 @@ QMenu* SpellContextMenu::buildMenu(const QPoint& position)
     auto* add = new QAction(tr("Add to Dictionary"), menu);
     add->setObjectName(QStringLiteral("SpellAddToDictionary"));
     connect(add, &QAction::triggered, m_textArea, [this, word] {
-        m_checker.addToPersonalList(word);
+        QString error;
+        if (!m_checker.addToPersonalList(word, &error) && !error.isEmpty()) {
+            platform().message(
+                m_textArea->window(),
+                tr("\"%1\" is accepted until Quirebook quits, but it could not be kept in the word "
+                   "list \"%2\" (%3).")
+                    .arg(word, QDir::toNativeSeparators(m_checker.personalListPath()), error));
+        }
         m_highlighter.rehighlight();
     });
     menu->insertAction(first, add);

@@ -149,6 +149,8 @@ void updateWindow::Event_Open()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+    // A server that stops sending ends the check after a minute, as OperationCanceledError (5).
+    request.setTransferTimeout(60000);
     auto* body = new OneTimeBody(this);
     m_reply = m_hp->sendCustomRequest(request, "GET", body);
     body->setParent(m_reply);
