@@ -11,8 +11,10 @@ int main(int argc, char** argv)
         return answerCommandLineRequest(request);
     }
     if (!displayNamed(argc, argv)) {
-        std::fprintf(stderr, "quirebook: no display found; start it on a desktop, or without one as: "
-                             "xvfb-run -a quirebook\n");
+        std::fprintf(stderr,
+                     "quirebook: no display found; start it on a desktop, or without one under a virtual "
+                     "display as: xvfb-run -a %s (xvfb-run is in the Debian package xvfb)\n",
+                     argv[0]);
         return 1;
     }
     resetModuleState();

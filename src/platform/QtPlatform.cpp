@@ -27,10 +27,17 @@ Platform* installed = nullptr;
 void showExplanationScrolling(QMessageBox& box, const QString& text)
 {
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
-    if (!grid || text.isEmpty()) {
+    const int messageIndex =
+        grid ? grid->indexOf(box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) : -1;
+    if (messageIndex < 0 || text.isEmpty()) {
         box.setInformativeText(text);
         return;
     }
+    int row = 0;
+    int column = 0;
+    int rowSpan = 0;
+    int columnSpan = 0;
+    grid->getItemPosition(messageIndex, &row, &column, &rowSpan, &columnSpan);
     auto* label = new QLabel;
     label->setObjectName(QStringLiteral("UpgradeDescription"));
     label->setTextFormat(Qt::PlainText);
@@ -49,8 +56,9 @@ void showExplanationScrolling(QMessageBox& box, const QString& text)
     const int limit = screen ? screen->availableGeometry().height() / 2 : 400;
     scroll->setMinimumWidth(width + scroll->verticalScrollBar()->sizeHint().width());
     scroll->setMinimumHeight(qMin(label->heightForWidth(width), limit));
-    // Beside the icon and under the message, where the box puts its own explanation.
-    grid->addWidget(scroll, 1, 1, 1, 1);
+    // Under the message and in its column, where the box puts its own explanation: the columns before
+    // it hold the icon and the indent beside it.
+    grid->addWidget(scroll, row + rowSpan, column, 1, columnSpan);
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "text/LineEnds.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -56,6 +57,10 @@ bool ReadDirectives(const QString& path, QList<directiveClass>& directives)
     qsizetype scanned = 0; // where the search for the line's end goes on, so a long line is searched once
     int lines = 0;
     bool atEnd = false;
+    // Each line is decoded alone, and a byte-order mark in it is a character.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    bool atFileStart = true;
     while (lines < maximumBlockLines) {
         const LineEnd lineEnd =
             lineEndFrom(buffer.constData(), size_t(std::max(start, scanned)), size_t(buffer.size()));
@@ -70,11 +75,21 @@ bool ReadDirectives(const QString& path, QList<directiveClass>& directives)
             buffer += more;
             continue;
         }
+        // A UTF-8 byte-order mark that an editor put at the start of the file is the encoding's
+        // signature, not a character of the first line.
+        if (atFileStart) {
+            atFileStart = false;
+            if (QByteArrayView(buffer).sliced(start, end - start).startsWith("\xEF\xBB\xBF")) {
+                start += 3;
+            }
+        }
         if (end == start && end == buffer.size()) {
             break; // the file ended with a line end
         }
         ++lines;
-        if (!readDirectiveLine(QString::fromUtf8(buffer.constData() + start, end - start), directives)) {
+        if (!readDirectiveLine(
+                QString(decoder.decode(QByteArrayView(buffer.constData() + start, end - start))),
+                directives)) {
             break;
         }
         start = qsizetype(lineEnd.next);

@@ -42,8 +42,7 @@ WindowPosition LoadWindowPosition(const QString& path, QList<directiveClass>& di
 
 bool titleBarOnScreen(const WindowPosition& position, int menuBarHeight, const QList<QRect>& screens)
 {
-    // Room for a title bar above the menu bar; computed wide so that no stored number can overflow.
-    constexpr qint64 titleBarHeight = 32;
+    // Computed wide so that no stored number can overflow.
     const qint64 left = position.left;
     const qint64 right = left + std::max<qint64>(position.width, 1);
     const qint64 bottom = position.top;
@@ -56,6 +55,11 @@ bool titleBarOnScreen(const WindowPosition& position, int menuBarHeight, const Q
         }
     }
     return false;
+}
+
+QPoint contentTopLeftOnScreen(const QRect& available, int menuBarHeight)
+{
+    return available.topLeft() + QPoint(0, menuBarHeight + titleBarHeight);
 }
 
 bool SaveWindowPosition(const QString& path, const WindowPosition& position)

@@ -24,9 +24,16 @@ WindowPosition LoadWindowPosition(const QString& path, QList<directiveClass>& di
 // Rewrites the settings file with its one line; false when it could not be written.
 bool SaveWindowPosition(const QString& path, const WindowPosition& position);
 
+// Room left for a window's title bar above its menu bar.
+inline constexpr int titleBarHeight = 32;
+
 // True when some of the strip above the content area, where the title bar and the menu bar (menuBarHeight
 // high) lie, is on one of the screens; a window placed otherwise could not be reached to move it.
 bool titleBarOnScreen(const WindowPosition& position, int menuBarHeight, const QList<QRect>& screens);
+
+// The top left of a content area (below a menu bar menuBarHeight high) that puts the whole window, title
+// bar included, at the top left of the available area.
+QPoint contentTopLeftOnScreen(const QRect& available, int menuBarHeight);
 
 // A field of a directive value read as a decimal number made an integer; empty or not a number gives 0.
 qint32 directiveNumber(QStringView field);

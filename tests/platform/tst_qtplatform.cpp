@@ -4,6 +4,8 @@
 #include "state/ModuleState.h"
 
 #include <QApplication>
+#include <QDebug>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -63,6 +65,8 @@ private slots:
 
     void upgradePromptShowsPlainText();
     void longDescriptionScrollsOnScreen();
+    void upgradePromptLayout_data();
+    void upgradePromptLayout();
     void messageShowsPlainText();
     void importQuestion_data();
     void importQuestion();
@@ -143,6 +147,81 @@ void TestQtPlatform::longDescriptionScrollsOnScreen()
     QVERIFY2(frame.height() <= screen.height(), qPrintable(QString::number(frame.height())));
     QVERIFY(screen.contains(buttons));
     QVERIFY(scrolls);
+}
+
+void TestQtPlatform::upgradePromptLayout_data()
+{
+    QTest::addColumn<QString>("description");
+
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i) {
+        lines << QStringLiteral("Line %1 of a long description of the new version.").arg(i);
+    }
+    QTest::newRow("empty") << QString();
+    QTest::newRow("short") << QStringLiteral("Faster sorting and a new Gist view.");
+    QTest::newRow("many lines") << lines.join(QLatin1Char('\n'));
+    QTest::newRow("one long paragraph") << lines.join(QLatin1Char(' '));
+}
+
+// The message as a person reads it: beside the icon, in a few long lines, with the description under it
+// and in the same column.
+void TestQtPlatform::upgradePromptLayout()
+{
+    QFETCH(QString, description);
+
+    QtPlatform platform;
+    Platform::UpgradePrompt prompt;
+    prompt.title = QStringLiteral("New version available!");
+    prompt.message =
+        QStringLiteral("Version 1.3.0 is now available. (You are using version 1.2.0.) This is a "
+                       "free upgrade. Would you like to automatically download this update (using "
+                       "your web browser)?");
+    prompt.informative = description;
+    prompt.alternateCaption = QStringLiteral("Go to Website");
+    QRect box;
+    QRect icon;
+    QRect message;
+    QRect area;
+    QRect buttons;
+    int lineSpacing = 0;
+    whenOpen<QMessageBox>(
+        [&](QMessageBox* b) {
+            const auto place = [b](const QWidget* w) {
+                return w && w->isVisible() ? QRect(w->mapTo(b, QPoint(0, 0)), w->size()) : QRect();
+            };
+            box = b->rect();
+            icon = place(b->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")));
+            const auto* label = b->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            message = place(label);
+            lineSpacing = label->fontMetrics().lineSpacing();
+            area = place(b->findChild<QScrollArea*>(QStringLiteral("UpgradeDescriptionArea")));
+            buttons = place(b->findChild<QDialogButtonBox*>());
+        },
+        [](QMessageBox* b) { b->button(QMessageBox::Cancel)->click(); });
+    QCOMPARE(platform.askUpgrade(nullptr, prompt), Platform::UpgradeChoice::Cancel);
+
+    const auto where = [&] {
+        QString text;
+        QDebug(&text) << "box" << box << "icon" << icon << "message" << message << "description" << area
+                      << "buttons" << buttons;
+        return text;
+    };
+    QVERIFY2(!icon.isEmpty() && !message.isEmpty(), qPrintable(where()));
+    QVERIFY2(box.contains(message) && box.contains(buttons), qPrintable(where()));
+    QVERIFY2(message.left() > icon.right(), qPrintable(where()));
+    // The whole message in a few lines, not a narrow column of two words a line.
+    QVERIFY2(message.height() <= 4 * lineSpacing, qPrintable(where()));
+    QVERIFY2(message.width() >= 300, qPrintable(where()));
+    QVERIFY2(message.bottom() < buttons.top(), qPrintable(where()));
+    if (description.isEmpty()) {
+        QVERIFY2(area.isEmpty(), qPrintable(where()));
+        return;
+    }
+    QVERIFY2(!area.isEmpty() && box.contains(area), qPrintable(where()));
+    QVERIFY2(message.width() >= area.width(), qPrintable(where()));
+    QCOMPARE(area.left(), message.left());
+    QVERIFY2(message.bottom() < area.top(), qPrintable(where()));
+    QVERIFY2(area.bottom() < buttons.top(), qPrintable(where()));
 }
 
 void TestQtPlatform::messageShowsPlainText()

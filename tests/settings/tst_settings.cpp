@@ -48,6 +48,18 @@ private slots:
         QTest::newRow("CRLF line ends")
             << QByteArray("'c\r\n#Window1Position 1,2,3,4\r\n") << WindowPosition{1, 2, 3, 4};
         QTest::newRow("no directive") << QByteArray("#Other 1,2,3,4\n") << WindowPosition{};
+        QTest::newRow("only another directive") << QByteArray("#Other 1") << WindowPosition{};
+        // A byte-order mark is the encoding's signature at the start of the file, a character elsewhere.
+        QTest::newRow("byte-order mark before the directive")
+            << QByteArray("\xEF\xBB\xBF#Window1Position 1,2,3,4\n") << WindowPosition{1, 2, 3, 4};
+        QTest::newRow("byte-order mark before a comment")
+            << QByteArray("\xEF\xBB\xBF'c\n#Window1Position 1,2,3,4\n") << WindowPosition{1, 2, 3, 4};
+        QTest::newRow("byte-order mark at a later line's start stops")
+            << QByteArray("'c\n\xEF\xBB\xBF#Window1Position 1,2,3,4\n") << WindowPosition{};
+        QTest::newRow("a line ending in half a character")
+            << QByteArray("'c\xC3\n#Window1Position 1,2,3,4\n") << WindowPosition{1, 2, 3, 4};
+        QTest::newRow("two byte-order marks stop")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF#Window1Position 1,2,3,4\n") << WindowPosition{};
         QTest::newRow("empty file") << QByteArray() << WindowPosition{};
         QTest::newRow("reading stops after the block")
             << QByteArray("#Window1Position 1,2,3,4\n\n#Window1Position 9,9,9,9\n")

@@ -19,6 +19,8 @@ private slots:
     void fieldValue();
     void upgradeText_data();
     void upgradeText();
+    void descriptionShown_data();
+    void descriptionShown();
     void errorText_data();
     void errorText();
 };
@@ -235,6 +237,36 @@ void TestUpdate::upgradeText()
     QFETCH(QString, shortVersion);
     QFETCH(bool, free);
     QTEST(upgradeMessage(version, shortVersion, free), "expected");
+}
+
+void TestUpdate::descriptionShown_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("expected");
+
+    constexpr qsizetype limit = shownDescriptionLimit;
+    const QString ellipsis = QStringLiteral("\u2026");
+    const QString full(limit, u'a');
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("a normal one, markup and line ends as they are")
+        << QStringLiteral("Faster <b>sorting</b>.\n\n  A new Gist view.  ")
+        << QStringLiteral("Faster <b>sorting</b>.\n\n  A new Gist view.  ");
+    QTest::newRow("at the limit") << full << full;
+    QTest::newRow("one beyond") << full + u'b' << QString(limit, u'a') + ellipsis;
+    QTest::newRow("950 KB") << QString(950 * 1024, u'x') << QString(limit, u'x') + ellipsis;
+    // U+1F4D6 (an open book) is a surrogate pair; e and a combining acute accent are one character.
+    QTest::newRow("a surrogate pair across the limit")
+        << QString(limit - 1, u'a') + QStringLiteral("\U0001F4D6tail") << QString(limit - 1, u'a') + ellipsis;
+    QTest::newRow("an accent across the limit")
+        << QString(limit - 1, u'a') + QStringLiteral("e\u0301tail") << QString(limit - 1, u'a') + ellipsis;
+    QTest::newRow("blanks before the cut are dropped")
+        << QString(limit - 3, u'a') + QStringLiteral(" \n more") << QString(limit - 3, u'a') + ellipsis;
+}
+
+void TestUpdate::descriptionShown()
+{
+    QFETCH(QString, description);
+    QTEST(shownDescription(description), "expected");
 }
 
 void TestUpdate::errorText_data()

@@ -252,6 +252,15 @@ void TestUpdateWindow::pageOutcome_data()
     QTest::newRow("UTF-8 description")
         << LocalHttpServer::response(manifest("1.3.0", "Schnellere Suche \xe2\x80\x93 neu")) << v120
         << Outcome::Prompt << offer("1.3.0", freeTail) << QStringLiteral("Schnellere Suche \u2013 neu");
+    // A manifest's description is shown whole; a huge one from a broken or hostile server is cut.
+    const QByteArray longest(4000, 'd');
+    QTest::newRow("description of 4000 characters")
+        << LocalHttpServer::response(manifest("1.3.0", longest)) << v120 << Outcome::Prompt
+        << offer("1.3.0", freeTail) << QString::fromLatin1(longest);
+    QTest::newRow("description of 950 KB")
+        << LocalHttpServer::response(manifest("1.3.0", QByteArray(950 * 1024, 'd'))) << v120
+        << Outcome::Prompt << offer("1.3.0", freeTail)
+        << QString::fromLatin1(longest) + QStringLiteral("\u2026");
     QTest::newRow("error page is read") << LocalHttpServer::response(manifest("1.2.0"), "404 Not Found")
                                         << v120 << Outcome::Current << QString() << QString();
     QTest::newRow("authentication page is read")

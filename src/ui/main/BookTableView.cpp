@@ -6,10 +6,61 @@
 
 #include <QAccessible>
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <algorithm>
+
+namespace {
+
+// Alt+E takes the keyboard focus to the menu bar, where a click on the bar leaves it in the cell editor:
+// either way the editor stays open and the Edit items act on it. Once the focus leaves the bar for
+// anything but the editor, the editor closes and keeps its text, as when the focus leaves the editor.
+class CellEditorDelegate : public QStyledItemDelegate
+{
+public:
+    explicit CellEditorDelegate(QObject* parent) : QStyledItemDelegate(parent)
+    {
+        connect(qApp, &QApplication::focusChanged, this, &CellEditorDelegate::focusMoved);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut && object->isWidgetType()) {
+            auto* editor = static_cast<QWidget*>(object);
+            const auto* bar = qobject_cast<QMenuBar*>(QApplication::focusWidget());
+            if (bar && bar->window() == editor->window()) {
+                m_editorBehindBar = editor;
+                return false;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    void focusMoved(QWidget*, QWidget* now)
+    {
+        QWidget* editor = m_editorBehindBar;
+        if (!editor || qobject_cast<QMenuBar*>(now)) {
+            return;
+        }
+        m_editorBehindBar = nullptr;
+        if (now && (now == editor || editor->isAncestorOf(now))) {
+            return;
+        }
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+
+    QPointer<QWidget> m_editorBehindBar;
+};
+
+} // namespace
 
 BookTableView::BookTableView(QWidget* parent) : QTableView(parent)
 {
@@ -31,6 +82,7 @@ BookTableView::BookTableView(QWidget* parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     setWordWrap(false);
     setCornerButtonEnabled(false);
+    setItemDelegate(new CellEditorDelegate(this));
 }
 
 void BookTableView::setColumnPercentages(const QList<int>& percentages)

@@ -258,8 +258,10 @@ void Window1::Event_Open()
     ModuleState& state = moduleState();
     removeAbandonedSaveFiles(settingsPath());
     WindowPosition stored = LoadWindowPosition(settingsPath(), state.directives);
+    // All four 0: the file held no Window1Position directive, and the values stay 0.
+    const bool nothingStored = stored == WindowPosition{};
     // A window that could not be reached on any screen would stay lost at every start.
-    if (!titleBarOnScreen(stored, menuBarHeight(), platform().screenGeometries())) {
+    if (!nothingStored && !titleBarOnScreen(stored, menuBarHeight(), platform().screenGeometries())) {
         stored = defaultWindowPosition;
     }
     state.windowTop = stored.top;
@@ -274,7 +276,12 @@ void Window1::Event_Open()
         top = 40;
         height = available - 10;
     }
-    setContentGeometry(QRect(state.windowLeft, top, state.windowWidth, height));
+    QRect content(state.windowLeft, top, state.windowWidth, height);
+    if (nothingStored) {
+        // No size: the window takes its minimum size, with its title bar at the top left of the screen.
+        content.moveTopLeft(contentTopLeftOnScreen(platform().availableGeometry(), menuBarHeight()));
+    }
+    setContentGeometry(content);
     layoutContent();
     LayoutHeadings();
     LoadList();

@@ -29,7 +29,11 @@ QList<QMenuBar*> liveBars()
     bars.removeAll(QPointer<QMenuBar>());
     QList<QMenuBar*> out;
     for (const QPointer<QMenuBar>& bar : bars) {
-        out << bar.data();
+        // A bar that is being destroyed, its menus with it, is a plain QWidget by now: a window that
+        // its destruction activates must not reach its menus.
+        if (auto* live = qobject_cast<QMenuBar*>(static_cast<QObject*>(bar.data()))) {
+            out << live;
+        }
     }
     return out;
 }

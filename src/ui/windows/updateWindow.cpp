@@ -262,7 +262,7 @@ void updateWindow::askUpgrade(const QString& version, const QString& description
     Platform::UpgradePrompt prompt;
     prompt.title = QString::fromUtf8(upgradeTitle);
     prompt.message = upgradeMessage(version, moduleState().version.ShortVersion, free);
-    prompt.informative = description;
+    prompt.informative = shownDescription(description);
     prompt.alternateCaption = QString::fromUtf8(goToWebsiteCaption);
     switch (platform().askUpgrade(this, prompt)) {
     case Platform::UpgradeChoice::Cancel:
