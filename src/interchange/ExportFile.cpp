@@ -1,81 +1,149 @@
 #include "interchange/ExportFile.h"
 
-#include "catalogue/ListLineCodec.h"
+#include "catalogue/TextDecoding.h"
 #include "interchange/CsvReader.h"
-#include "interchange/ExportHeader.h"
 #include "interchange/ExportMapping.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
 namespace {
-// Enough for any header row; a longer first line is not an export's.
-constexpr qint64 headerBytes = 1 << 16;
+// The sample the guess is made from.
+constexpr qint64 sampleBytes = 1 << 16;
 
-ExportRead readText(QStringView text)
+bool blankRecord(const std::vector<std::string_view>& cells, bool own)
 {
-    ExportRead result;
-    const std::optional<ExportLayout> layout = recogniseExportHeader(text);
-    if (!layout) {
-        return result;
-    }
-    if (text.contains(QChar(0))) {
-        result.status = ExportRead::NotText;
-        return result;
-    }
-    CsvReader reader(text, layout->delimiter);
-    std::vector<QStringView> cells;
-    reader.next(cells); // the header
-    while (reader.next(cells)) {
-        if (std::optional<Book> book = bookFromRecord(*layout, cells)) {
-            result.books.append(*book);
+    for (const std::string_view c : cells) {
+        if (own ? !c.empty() : c.find_first_not_of(" \t\r\n") != std::string_view::npos) {
+            return false;
         }
     }
-    result.status = ExportRead::Ok;
-    return result;
+    return true;
+}
+
+std::string_view view(const QByteArray& bytes)
+{
+    return {bytes.constData(), size_t(bytes.size())};
 }
 } // namespace
 
-QString decodeExportText(const QByteArray& bytes)
+QByteArray importText(const QByteArray& bytes)
 {
+    const bool markLE = bytes.startsWith("\xFF\xFE");
+    const bool markBE = bytes.startsWith("\xFE\xFF");
     // Without a byte-order mark, UTF-16 shows in the NUL half of its first character, which a header's
     // first character, being ASCII, always has.
-    if (bytes.size() >= 2 && !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF")) {
-        const bool littleEndian = bytes[0] != '\0' && bytes[1] == '\0';
-        const bool bigEndian = bytes[0] == '\0' && bytes[1] != '\0';
-        if (littleEndian || bigEndian) {
-            QStringDecoder decoder(littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
-                                   QStringDecoder::Flag::Stateless);
-            return decoder(bytes);
+    const bool littleEndian = markLE || (bytes.size() >= 2 && !markBE && bytes[0] != '\0' && bytes[1] == '\0');
+    const bool bigEndian = markBE || (bytes.size() >= 2 && !markLE && bytes[0] == '\0' && bytes[1] != '\0');
+    if (littleEndian || bigEndian) {
+        QStringDecoder decoder(littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                               QStringDecoder::Flag::Stateless);
+        QString text = decoder(bytes);
+        if (text.startsWith(QChar::ByteOrderMark)) {
+            text.remove(0, 1);
         }
+        return text.toUtf8();
     }
-    return decodeListText(bytes);
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        return bytes.mid(3);
+    }
+    return bytes;
 }
 
-ExportRead readExportBytes(const QByteArray& bytes)
+ImportProbe probeImportBytes(const QByteArray& bytes)
 {
-    return readText(decodeExportText(bytes));
+    ImportProbe probe;
+    probe.text = importText(bytes);
+    if (probe.text.contains('\0')) {
+        probe.status = ImportProbe::NotText;
+        probe.text.clear();
+        return probe;
+    }
+    probe.guess = guessImport(view(probe.text).substr(0, size_t(sampleBytes)), probe.text.size() <= sampleBytes);
+    return probe;
 }
 
-ExportRead readExportFile(const QString& path)
+ImportProbe probeImportFile(const QString& path)
 {
-    ExportRead result;
+    ImportProbe probe;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return result; // the list file's reader says why
+        probe.status = ImportProbe::Unreadable;
+        probe.reason = file.errorString();
+        return probe;
     }
-    const QByteArray head = file.read(headerBytes);
-    if (!recogniseExportHeader(decodeExportText(head))) {
-        return result;
+    const QByteArray head = file.read(sampleBytes + 4);
+    const QByteArray headText = importText(head);
+    const bool whole = file.atEnd();
+    if (headText.contains('\0')) {
+        probe.status = ImportProbe::NotText;
+        return probe;
+    }
+    probe.guess = guessImport(view(headText).substr(0, size_t(sampleBytes)), whole && headText.size() <= sampleBytes);
+    if (probe.guess.kind != ImportGuess::Export && probe.guess.kind != ImportGuess::ExportOrList) {
+        return probe;
     }
     QByteArray bytes = head;
-    if (!file.atEnd()) {
+    if (!whole) {
         bytes += file.readAll();
     }
     if (file.error() != QFileDevice::NoError) {
-        result.status = ExportRead::Unreadable;
-        result.reason = file.errorString();
-        return result;
+        probe.status = ImportProbe::Unreadable;
+        probe.reason = file.errorString();
+        return probe;
     }
-    return readExportBytes(bytes);
+    probe.text = whole ? headText : importText(bytes);
+    if (probe.text.contains('\0')) {
+        probe.status = ImportProbe::NotText;
+        probe.text.clear();
+    }
+    return probe;
+}
+
+BookTable readExportBooks(std::string_view text, const ExportLayout& layout)
+{
+    BookTable books;
+    CsvReader reader(text, layout.delimiter);
+    std::vector<std::string_view> cells;
+    if (layout.header) {
+        reader.next(cells);
+    }
+    while (reader.next(cells)) {
+        if (std::optional<Book> book = bookFromRecord(layout, cells)) {
+            books.append(*book);
+        }
+    }
+    return books;
+}
+
+size_t countExportBooks(std::string_view text, const ExportLayout& layout)
+{
+    CsvReader reader(text, layout.delimiter);
+    std::vector<std::string_view> cells;
+    if (layout.header) {
+        reader.next(cells);
+    }
+    size_t count = 0;
+    while (reader.next(cells)) {
+        count += !blankRecord(cells, layout.ownExport);
+    }
+    return count;
+}
+
+QList<QStringList> firstRecords(std::string_view text, char delimiter, int count)
+{
+    QList<QStringList> records;
+    CsvReader reader(text, delimiter);
+    std::vector<std::string_view> cells;
+    while (records.size() < count && reader.next(cells)) {
+        if (blankRecord(cells, false)) {
+            continue;
+        }
+        QStringList record;
+        for (const std::string_view c : cells) {
+            record << cellText(decodeListLine(c));
+        }
+        records << record;
+    }
+    return records;
 }
