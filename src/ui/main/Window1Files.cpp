@@ -179,6 +179,10 @@ void Window1::takeExport(const QString& path, const ImportProbe& probe)
     case Platform::ImportChoice::Replace:
         break;
     }
+    // The dialog asks for a title column; without one there is no book to make.
+    if (!answer.layout.hasTitle()) {
+        return;
+    }
     BookTable books = readExportBooks(text, answer.layout);
     if (books.empty()) {
         reportNoBooks(name);
