@@ -96,6 +96,7 @@ ImportDialog::ImportDialog(const QString& fileName, std::string_view text, const
     m_preview->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_preview->setWordWrap(false);
     m_preview->verticalHeader()->hide();
+    m_preview->horizontalHeader()->hide();
     m_preview->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     // The choices scroll with the columns they stand over, whichever of the two is scrolled.
     connect(m_preview->horizontalScrollBar(), &QScrollBar::valueChanged, m_choicesArea->horizontalScrollBar(),
@@ -154,7 +155,7 @@ void ImportDialog::delimiterOrHeaderChanged()
 void ImportDialog::rebuild()
 {
     for (QComboBox* c : m_choices) {
-        delete c;
+        delete c->parentWidget();
     }
     m_choices.clear();
 
@@ -185,7 +186,22 @@ void ImportDialog::rebuild()
 
     QWidget* previous = m_header;
     for (qsizetype c = 0; c < columns; ++c) {
-        auto* choice = new QComboBox(m_choicesRow);
+        // The column's name over its choice, as the choice's label: the table's own header would repeat it.
+        auto* column = new QWidget(m_choicesRow);
+        auto* stack = new QVBoxLayout(column);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(2);
+        auto* name = new QLabel(names.at(c), column);
+        name->setTextFormat(Qt::PlainText);
+        name->setObjectName(QStringLiteral("ImportColumnName%1").arg(c + 1));
+        name->setIndent(4);
+        QFont bold = name->font();
+        bold.setBold(true);
+        name->setFont(bold);
+        auto* choice = new QComboBox(column);
+        name->setBuddy(choice);
+        stack->addWidget(name);
+        stack->addWidget(choice);
         choice->setObjectName(QStringLiteral("ImportField%1").arg(c + 1));
         choice->setAccessibleName(tr("Field of column %1, %2").arg(c + 1).arg(names.at(c)));
         for (const FieldChoice& f : fieldChoices) {
@@ -193,12 +209,13 @@ void ImportDialog::rebuild()
         }
         choice->setCurrentIndex(choice->findData(int(m_guess.columns[size_t(c)].field)));
         const int width = std::max(minimumColumnWidth, choice->sizeHint().width());
-        choice->setFixedWidth(width);
+        column->setFixedWidth(width);
+        name->setMaximumWidth(width);
         m_preview->setColumnWidth(int(c), width);
-        m_choicesLayout->addWidget(choice);
+        m_choicesLayout->addWidget(column);
         connect(choice, &QComboBox::currentIndexChanged, this, &ImportDialog::fieldsChanged);
         connect(choice, &QComboBox::currentIndexChanged, this,
-                [this, choice] { m_choicesArea->ensureWidgetVisible(choice, 0, 0); });
+                [this, column] { m_choicesArea->ensureWidgetVisible(column, 0, 0); });
         setTabOrder(previous, choice);
         previous = choice;
         m_choices.push_back(choice);
