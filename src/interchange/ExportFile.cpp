@@ -5,6 +5,8 @@
 #include "interchange/ExportMapping.h"
 
 #include <QFile>
+#include <algorithm>
+#include <thread>
 #include <QStringDecoder>
 
 namespace {
@@ -83,9 +85,13 @@ ImportProbe probeImportFile(const QString& path)
     if (probe.guess.kind != ImportGuess::Export && probe.guess.kind != ImportGuess::ExportOrList) {
         return probe;
     }
-    QByteArray bytes = head;
+    // The rest read after the beginning, into one buffer.
+    QByteArray bytes;
     if (!whole) {
-        bytes += file.readAll();
+        const qint64 size = file.size();
+        bytes.reserve(size > head.size() ? size + 1 : head.size());
+        bytes.append(head);
+        bytes.append(file.readAll());
     }
     if (file.error() != QFileDevice::NoError) {
         probe.status = ImportProbe::Unreadable;
@@ -100,18 +106,88 @@ ImportProbe probeImportFile(const QString& path)
     return probe;
 }
 
-BookTable readExportBooks(std::string_view text, const ExportLayout& layout)
+namespace {
+// The books of the records from start on, up to the first record that starts at or after end (relative to
+// text); where the last record read ended.
+struct Part
 {
     BookTable books;
-    CsvReader reader(text, layout.delimiter);
+    size_t ended = 0;
+};
+
+Part readPart(std::string_view text, size_t start, size_t end, const ExportLayout& layout, bool skipHeader)
+{
+    Part part;
+    // One block for the part's texts, which are never longer than its text.
+    part.books.reserveText(std::min(end - start, size_t(1) << 30) + 1);
+    CsvReader reader(text.substr(start), layout.delimiter);
     std::vector<std::string_view> cells;
-    if (layout.header) {
+    if (skipHeader) {
         reader.next(cells);
     }
-    while (reader.next(cells)) {
-        if (std::optional<Book> book = bookFromRecord(layout, cells)) {
-            books.append(*book);
+    while (start + reader.position() < end && reader.next(cells)) {
+        appendBookOfRecord(part.books, layout, cells);
+    }
+    part.ended = start + reader.position();
+    part.books.trimText();
+    return part;
+}
+
+// Where the parts start: after a line end with an even number of quotes before it, near each equal share of
+// the text. A quote inside an unquoted field can make such a line end one inside a quoted field; the parts
+// are then put together only as far as each ended where the next began.
+std::vector<size_t> partStarts(std::string_view text, unsigned parts)
+{
+    std::vector<size_t> starts{0};
+    size_t counted = 0; // quotes before `from` are counted in quotes
+    size_t quotes = 0;
+    for (unsigned k = 1; k < parts; ++k) {
+        size_t at = std::max(text.size() / parts * k, starts.back() + 1);
+        for (;;) {
+            const size_t end = text.find('\n', at);
+            if (end == std::string_view::npos) {
+                return starts;
+            }
+            quotes += size_t(std::count(text.begin() + std::ptrdiff_t(counted), text.begin() + std::ptrdiff_t(end), '"'));
+            counted = end;
+            if (quotes % 2 == 0) {
+                starts.push_back(end + 1);
+                break;
+            }
+            at = end + 1;
         }
+    }
+    return starts;
+}
+} // namespace
+
+BookTable readExportBooks(std::string_view text, const ExportLayout& layout)
+{
+    constexpr size_t bytesPerPart = size_t(1) << 20;
+    const unsigned parts =
+        unsigned(std::clamp<size_t>(text.size() / bytesPerPart, 1, std::max(1u, std::thread::hardware_concurrency())));
+    const std::vector<size_t> starts = partStarts(text, std::min(parts, 16u));
+    std::vector<Part> read(starts.size());
+    std::vector<std::thread> threads;
+    for (size_t k = 1; k < starts.size(); ++k) {
+        const size_t end = k + 1 < starts.size() ? starts[k + 1] : text.size();
+        threads.emplace_back([&, k, end] { read[k] = readPart(text, starts[k], end, layout, false); });
+    }
+    read[0] = readPart(text, 0, starts.size() > 1 ? starts[1] : text.size(), layout, layout.header);
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    BookTable books = std::move(read[0].books);
+    size_t ended = read[0].ended;
+    for (size_t k = 1; k < starts.size(); ++k) {
+        if (ended != starts[k]) {
+            // The part did not start at a record: the rest is read on from where the records really end.
+            Part rest = readPart(text, ended, text.size(), layout, false);
+            books.append(std::move(rest.books));
+            return books;
+        }
+        books.append(std::move(read[k].books));
+        ended = read[k].ended;
     }
     return books;
 }

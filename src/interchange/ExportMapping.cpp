@@ -4,6 +4,7 @@
 #include "interchange/HtmlText.h"
 
 #include <QStringTokenizer>
+#include <cstring>
 
 namespace {
 bool isBlank(std::string_view cell)
@@ -169,4 +170,138 @@ std::optional<Book> bookFromRecord(const ExportLayout& layout, const std::vector
     }
     book.setRead(read);
     return book;
+}
+
+namespace {
+bool asciiBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The cell without the blanks around it, or nothing when a byte outside ASCII ends it (whether that is a
+// blank, as U+00A0 is, only its decoding can tell).
+std::optional<std::string_view> trimmedBytes(std::string_view cell)
+{
+    size_t begin = 0;
+    size_t end = cell.size();
+    while (begin < end && asciiBlank(cell[begin])) {
+        ++begin;
+    }
+    while (end > begin && asciiBlank(cell[end - 1])) {
+        --end;
+    }
+    if (begin < end && (static_cast<unsigned char>(cell[begin]) >= 0x80 ||
+                        static_cast<unsigned char>(cell[end - 1]) >= 0x80)) {
+        return {};
+    }
+    return cell.substr(begin, end - begin);
+}
+
+// The one cell of a field, when the field is that cell decoded and nothing more.
+struct PlainCell
+{
+    std::string_view cell;
+    int cells = 0;
+};
+
+// Decodes the cell at out (room for as many units as it has bytes): UTF-8 when valid, else Windows-1252,
+// with a TAB, line break or NUL as a blank. Returns the end of what was written.
+char16_t* putCell(std::string_view cell, char16_t* out)
+{
+    char16_t* end = decodeUtf8To(cell, out);
+    if (!end) {
+        const QString text = fromWindows1252(cell);
+        std::memcpy(out, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+        end = out + text.size();
+    }
+    for (char16_t* c = out; c < end; ++c) {
+        if (*c == u'\t' || *c == u'\r' || *c == u'\n' || *c == 0) {
+            *c = u' ';
+        }
+    }
+    return end;
+}
+} // namespace
+
+bool appendBookOfRecord(BookTable& books, const ExportLayout& layout, const std::vector<std::string_view>& cells)
+{
+    const bool own = layout.ownExport;
+    PlainCell fields[4]; // title, authors, medium, gist
+    bool plain = true;
+    bool read = false;
+    bool titleSeen = false;
+    bool empty = true;
+    for (const std::string_view c : cells) {
+        empty = empty && (own ? c.empty() : isBlank(c));
+    }
+    if (empty) {
+        return false;
+    }
+    const size_t n = std::min(cells.size(), layout.columns.size());
+    for (size_t i = 0; i < n && plain; ++i) {
+        const ColumnUse use = layout.columns[i];
+        if (use.field == BookField::Nothing) {
+            continue;
+        }
+        if (use.field == BookField::Read) {
+            read = read || saysRead(use.rule, cells[i]);
+            continue;
+        }
+        std::string_view cell = cells[i];
+        if (!own) {
+            const std::optional<std::string_view> trimmed = trimmedBytes(cell);
+            plain = trimmed.has_value();
+            cell = trimmed.value_or(cell);
+        }
+        PlainCell* field = nullptr;
+        switch (use.field) {
+        case BookField::Title:
+            if (!titleSeen) {
+                titleSeen = true;
+                field = &fields[0];
+            }
+            break;
+        case BookField::Authors:
+            if (!cell.empty()) {
+                field = &fields[1];
+                plain = plain && cell.find_first_of(";|") == std::string_view::npos &&
+                        (use.rule != CellRule::LastFirst || cell.find(',') == std::string_view::npos) &&
+                        (use.rule != CellRule::Ampersands || cell.find(" & ") == std::string_view::npos);
+            }
+            break;
+        case BookField::Medium:
+            if (!cell.empty() && fields[2].cells == 0) {
+                field = &fields[2];
+            }
+            break;
+        case BookField::Gist:
+            if (!cell.empty()) {
+                field = &fields[3];
+                plain = plain && (own || cell.find('<') == std::string_view::npos);
+            }
+            break;
+        default:
+            break;
+        }
+        if (field) {
+            field->cell = cell;
+            plain = plain && ++field->cells == 1;
+        }
+    }
+    if (!plain) {
+        const std::optional<Book> book = bookFromRecord(layout, cells);
+        books.append(*book);
+        return true;
+    }
+    char16_t* const begin = books.reserveText(fields[0].cell.size() + fields[1].cell.size() +
+                                              fields[2].cell.size() + fields[3].cell.size());
+    std::uint32_t lengths[4];
+    char16_t* at = begin;
+    for (int k = 0; k < 4; ++k) {
+        char16_t* const end = putCell(fields[k].cell, at);
+        lengths[k] = static_cast<std::uint32_t>(end - at);
+        at = end;
+    }
+    books.appendWrittenRow({lengths[0], lengths[1], lengths[2], lengths[3]}, read);
+    return true;
 }

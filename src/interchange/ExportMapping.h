@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/Book.h"
+#include "catalogue/BookTable.h"
 #include "interchange/ExportLayout.h"
 
 #include <QString>
@@ -16,6 +17,10 @@
 // breaks and TABs in a cell become blanks, and blanks around a cell's text are dropped (the program's own
 // export keeps its cells exactly). Nothing for a record whose cells are all blank.
 std::optional<Book> bookFromRecord(const ExportLayout& layout, const std::vector<std::string_view>& cells);
+
+// The book of the record, as bookFromRecord makes it, appended to books; false for a blank record. Cells that
+// need no more than decoding are decoded straight into the table.
+bool appendBookOfRecord(BookTable& books, const ExportLayout& layout, const std::vector<std::string_view>& cells);
 
 // Whether a read column's text says read: true, yes, y, x, 1 or a check mark, or yes or true in German,
 // French, Spanish, Italian or Dutch (wahr, ja, vrai, oui, verdadero, sí, vero, waar...), in any letter case.

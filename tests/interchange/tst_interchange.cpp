@@ -129,6 +129,8 @@ private slots:
     void realFiles();
     void csvRoundTrip();
     void csvFileFromStart();
+    void largeFileInParts_data();
+    void largeFileInParts();
 };
 
 void InterchangeTest::csvRecords_data()
@@ -611,6 +613,41 @@ void InterchangeTest::csvFileFromStart()
     const ExportRead read = readExportFile(path);
     QCOMPARE(read.status, ImportProbe::Ok);
     QCOMPARE(rows(read.books), expected);
+}
+
+// A file of several megabytes is read in parts at once; each part must begin where a record does, also
+// where a line break inside quotes, or a lone quote in an unquoted field, lies near a part's start.
+void InterchangeTest::largeFileInParts_data()
+{
+    QTest::addColumn<QByteArray>("firstRecord");
+    QTest::addColumn<QString>("firstBook");
+
+    QTest::newRow("quotes in pairs") << QByteArray("First,plain,,0,\r\n") << "First|plain||0|";
+    QTest::newRow("a lone quote in an unquoted field")
+        << QByteArray("5\" disk,plain,,0,\r\n") << "5\" disk|plain||0|";
+}
+
+void InterchangeTest::largeFileInParts()
+{
+    QFETCH(QByteArray, firstRecord);
+    QFETCH(QString, firstBook);
+
+    QByteArray bytes = "Title,Author(s),Medium,Read,Gist\r\n" + firstRecord;
+    QStringList expected{firstBook};
+    for (int i = 0; bytes.size() < 6 * (1 << 20); ++i) {
+        const QByteArray n = QByteArray::number(i);
+        // Every record holds quoted line breaks, so that a part's start can fall inside one.
+        bytes += "Book " + n + ",\"Author, " + n + "\",Paperback," + (i % 2 ? "1" : "0") + ",\"line one\nline " + n +
+                 "\r\nand \"\"three\"\"\"\r\n";
+        expected << QStringLiteral("Book %1|Author, %1|Paperback|%2|line one line %1  and \"three\"")
+                        .arg(i)
+                        .arg(i % 2);
+    }
+    const ImportProbe probe = probeImportBytes(bytes);
+    QCOMPARE(int(probe.guess.kind), int(ImportGuess::Export));
+    QVERIFY(probe.guess.layout.ownExport);
+    const BookTable books = readExportBooks(view(probe.text), probe.guess.layout);
+    QCOMPARE(rows(books), expected);
 }
 
 QTEST_GUILESS_MAIN(InterchangeTest)

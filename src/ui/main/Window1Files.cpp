@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <stdexcept>
 #include <QLineEdit>
 
 void Window1::refreshCount()
@@ -183,7 +184,14 @@ void Window1::takeExport(const QString& path, const ImportProbe& probe)
     if (!answer.layout.hasTitle()) {
         return;
     }
-    BookTable books = readExportBooks(text, answer.layout);
+    BookTable books;
+    try {
+        books = readExportBooks(text, answer.layout);
+    } catch (const std::length_error&) {
+        // A book longer than the catalogue can hold.
+        reportUnimportable(name, false);
+        return;
+    }
     if (books.empty()) {
         reportNoBooks(name);
         return;
