@@ -60,8 +60,8 @@ void ImportCsv(benchmark::State& state)
     for (auto _ : state) {
         table.model.clear();
         const ImportProbe probe = probeImportFile(path);
-        table.model.setBooks(readExportBooks({probe.text.constData(), size_t(probe.text.size())},
-                                             probe.guess.layout));
+        table.model.setBooks(
+            readExportBooks({probe.text.constData(), size_t(probe.text.size())}, probe.guess.layout));
         table.paint();
     }
     if (table.model.rowCount() != static_cast<int>(n)) {

@@ -45,10 +45,12 @@ QString goodreadsCsv(unsigned long long n)
     QString text = QStringLiteral(
         "Book Id,Title,Author,Author l-f,Additional Authors,ISBN,ISBN13,My Rating,Average Rating,Publisher,"
         "Binding,Number of Pages,Year Published,Original Publication Year,Date Read,Date Added,Bookshelves,"
-        "Bookshelves with positions,Exclusive Shelf,My Review,Spoiler,Private Notes,Read Count,Owned Copies\n");
+        "Bookshelves with positions,Exclusive Shelf,My Review,Spoiler,Private Notes,Read Count,Owned "
+        "Copies\n");
     for (size_t i = 0; i < books.size(); ++i) {
         const BookView b = books.view(i);
-        const QString review = i % 10 == 0 ? b.gist.toString() + QStringLiteral("<br/><br/>Again.") : b.gist.toString();
+        const QString review =
+            i % 10 == 0 ? b.gist.toString() + QStringLiteral("<br/><br/>Again.") : b.gist.toString();
         const QString number = QString::number(qulonglong(i));
         text += number + u',';
         appendCsvField(text, b.title);

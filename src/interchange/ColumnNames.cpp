@@ -40,8 +40,8 @@ constexpr Name knownNames[] = {
     {u"primary author", lastFirst},   // LibraryThing: "Last, First"
     {u"secondary author", lastFirst}, // LibraryThing: "Last, First|Last, First"
     {u"secondary authors", lastFirst},
-    {u"author (first, last)", authors},     // LibraryThing's older CSV
-    {u"author (last, first)", lastFirst},   // the same; not used where the first-last column is there
+    {u"author (first, last)", authors},   // LibraryThing's older CSV
+    {u"author (last, first)", lastFirst}, // the same; not used where the first-last column is there
     {u"other authors", lastFirst},
     {u"autor", authors},
     {u"autoren", authors},
@@ -128,10 +128,11 @@ constexpr Name knownNames[] = {
 // Names that exports use for columns the catalogue has no field for: they tell a header row from a
 // book, but fill nothing.
 constexpr QStringView ignoredNames[] = {
-    u"book id", u"isbn", u"isbn13", u"year", u"publisher", u"date added", u"bookshelves", u"rating",
-    u"my rating", u"author l-f", u"tags", u"series", u"id", u"uuid", u"author_sort", u"title_sort",
-    u"subtitle", u"pages", u"language", u"jahr", u"verlag", u"année", u"éditeur", u"año", u"editorial",
-    u"anno", u"editore", u"jaar", u"uitgever", u"date", u"publication", u"formats"};
+    u"book id",     u"isbn",       u"isbn13",      u"year",      u"publisher", u"date added", u"bookshelves",
+    u"rating",      u"my rating",  u"author l-f",  u"tags",      u"series",    u"id",         u"uuid",
+    u"author_sort", u"title_sort", u"subtitle",    u"pages",     u"language",  u"jahr",       u"verlag",
+    u"année",       u"éditeur",    u"año",         u"editorial", u"anno",      u"editore",    u"jaar",
+    u"uitgever",    u"date",       u"publication", u"formats"};
 
 constexpr QStringView ownHeader[] = {u"Title", u"Author(s)", u"Medium", u"Read", u"Gist"};
 
@@ -169,7 +170,8 @@ ColumnUse useNamed(const QString& normal, const QSet<QString>& all)
     if (!k) {
         return nothing;
     }
-    const bool libraryThing = all.contains(u"primary author"_qs) || all.contains(u"author (first, last)"_qs) ||
+    const bool libraryThing = all.contains(u"primary author"_qs) ||
+                              all.contains(u"author (first, last)"_qs) ||
                               all.contains(u"author (last, first)"_qs);
     const bool calibre = all.contains(u"author_sort"_qs) || all.contains(u"title_sort"_qs);
     // LibraryThing writes its Summary itself ("Title by Author (year)"): it is nobody's gist.

@@ -5,9 +5,9 @@
 #include "interchange/ExportMapping.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <algorithm>
 #include <thread>
-#include <QStringDecoder>
 
 namespace {
 // The sample the guess is made from.
@@ -35,7 +35,8 @@ QByteArray importText(const QByteArray& bytes)
     const bool markBE = bytes.startsWith("\xFE\xFF");
     // Without a byte-order mark, UTF-16 shows in the NUL half of its first character, which a header's
     // first character, being ASCII, always has.
-    const bool littleEndian = markLE || (bytes.size() >= 2 && !markBE && bytes[0] != '\0' && bytes[1] == '\0');
+    const bool littleEndian =
+        markLE || (bytes.size() >= 2 && !markBE && bytes[0] != '\0' && bytes[1] == '\0');
     const bool bigEndian = markBE || (bytes.size() >= 2 && !markLE && bytes[0] == '\0' && bytes[1] != '\0');
     if (littleEndian || bigEndian) {
         QStringDecoder decoder(littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
@@ -61,7 +62,8 @@ ImportProbe probeImportBytes(const QByteArray& bytes)
         probe.text.clear();
         return probe;
     }
-    probe.guess = guessImport(view(probe.text).substr(0, size_t(sampleBytes)), probe.text.size() <= sampleBytes);
+    probe.guess =
+        guessImport(view(probe.text).substr(0, size_t(sampleBytes)), probe.text.size() <= sampleBytes);
     return probe;
 }
 
@@ -81,7 +83,8 @@ ImportProbe probeImportFile(const QString& path)
         probe.status = ImportProbe::NotText;
         return probe;
     }
-    probe.guess = guessImport(view(headText).substr(0, size_t(sampleBytes)), whole && headText.size() <= sampleBytes);
+    probe.guess =
+        guessImport(view(headText).substr(0, size_t(sampleBytes)), whole && headText.size() <= sampleBytes);
     if (probe.guess.kind != ImportGuess::Export && probe.guess.kind != ImportGuess::ExportOrList) {
         return probe;
     }
@@ -148,7 +151,8 @@ std::vector<size_t> partStarts(std::string_view text, unsigned parts)
             if (end == std::string_view::npos) {
                 return starts;
             }
-            quotes += size_t(std::count(text.begin() + std::ptrdiff_t(counted), text.begin() + std::ptrdiff_t(end), '"'));
+            quotes += size_t(
+                std::count(text.begin() + std::ptrdiff_t(counted), text.begin() + std::ptrdiff_t(end), '"'));
             counted = end;
             if (quotes % 2 == 0) {
                 starts.push_back(end + 1);
@@ -164,8 +168,8 @@ std::vector<size_t> partStarts(std::string_view text, unsigned parts)
 BookTable readExportBooks(std::string_view text, const ExportLayout& layout)
 {
     constexpr size_t bytesPerPart = size_t(1) << 20;
-    const unsigned parts =
-        unsigned(std::clamp<size_t>(text.size() / bytesPerPart, 1, std::max(1u, std::thread::hardware_concurrency())));
+    const unsigned parts = unsigned(
+        std::clamp<size_t>(text.size() / bytesPerPart, 1, std::max(1u, std::thread::hardware_concurrency())));
     const std::vector<size_t> starts = partStarts(text, std::min(parts, 16u));
     std::vector<Part> read(starts.size());
     std::vector<std::thread> threads;

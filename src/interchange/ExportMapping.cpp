@@ -99,9 +99,9 @@ QString firstNameFirst(QStringView name)
 
 bool readCellSaysRead(QStringView cell)
 {
-    static constexpr QStringView yes[] = {u"true", u"yes", u"y", u"x", u"1", u"\u2713", u"\u2714", u"\u2611",
-                                          u"wahr", u"ja", u"vrai", u"oui", u"verdadero", u"sí", u"si",
-                                          u"vero", u"sì", u"waar"};
+    static constexpr QStringView yes[] = {u"true",      u"yes",    u"y",    u"x",    u"1",    u"\u2713",
+                                          u"\u2714",    u"\u2611", u"wahr", u"ja",   u"vrai", u"oui",
+                                          u"verdadero", u"sí",     u"si",   u"vero", u"sì",   u"waar"};
     const QStringView value = cell.trimmed();
     for (const QStringView word : yes) {
         if (value.compare(word, Qt::CaseInsensitive) == 0) {
@@ -223,7 +223,8 @@ char16_t* putCell(std::string_view cell, char16_t* out)
 }
 } // namespace
 
-bool appendBookOfRecord(BookTable& books, const ExportLayout& layout, const std::vector<std::string_view>& cells)
+bool appendBookOfRecord(BookTable& books, const ExportLayout& layout,
+                        const std::vector<std::string_view>& cells)
 {
     const bool own = layout.ownExport;
     PlainCell fields[4]; // title, authors, medium, gist

@@ -4,7 +4,8 @@
 
 bool looksLikeHtml(QStringView cell)
 {
-    for (qsizetype at = cell.indexOf(u'<'); at >= 0 && at + 1 < cell.size(); at = cell.indexOf(u'<', at + 1)) {
+    for (qsizetype at = cell.indexOf(u'<'); at >= 0 && at + 1 < cell.size();
+         at = cell.indexOf(u'<', at + 1)) {
         const QChar next = cell.at(at + 1);
         if ((next.isLetter() && next.unicode() < 128) || next == u'/' || next == u'!') {
             if (cell.indexOf(u'>', at + 1) > at) {

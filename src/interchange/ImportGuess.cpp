@@ -24,9 +24,9 @@ std::string_view wholeLines(std::string_view sample, bool whole)
 struct Shape
 {
     char delimiter;
-    size_t fields = 0;       // of the first record
-    bool consistent = true;  // every record has that many, and more than one
-    bool quoted = false;     // some record needs its quotes
+    size_t fields = 0;      // of the first record
+    bool consistent = true; // every record has that many, and more than one
+    bool quoted = false;    // some record needs its quotes
 };
 
 Shape shapeOf(std::string_view text, char delimiter)

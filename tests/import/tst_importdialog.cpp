@@ -79,7 +79,8 @@ Platform::ImportAnswer ask(const QByteArray& bytes, bool offerList, std::functio
     QtPlatform platform;
     return platform.askImport(nullptr, {QStringLiteral("/home/reader/export.csv"),
                                         {probe.text.constData(), size_t(probe.text.size())},
-                                        probe.guess.layout, offerList});
+                                        probe.guess.layout,
+                                        offerList});
 }
 
 } // namespace
@@ -141,7 +142,8 @@ void tst_ImportDialog::fieldChosenWithTheKeyboard()
     const Platform::ImportAnswer answer = ask(unknownNames, false, [&](ImportDialog* dialog) {
         addEnabledBefore = dialog->findChild<QPushButton*>(QStringLiteral("AddToCatalogue"))->isEnabled();
         accessKey(Qt::Key_F);
-        focusedAfterAccessKey = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        focusedAfterAccessKey =
+            QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
         key(Qt::Key_Down); // (nothing) -> Title
         addEnabledAfter = dialog->findChild<QPushButton*>(QStringLiteral("AddToCatalogue"))->isEnabled();
         key(Qt::Key_Tab); // the Author column's choice, guessed
@@ -177,7 +179,7 @@ void tst_ImportDialog::headerAndDelimiterChanged()
         counts << count->text();
         rowsWithout = preview->rowCount();
         accessKey(Qt::Key_D); // the delimiter
-        key(Qt::Key_Down);               // comma -> semicolon
+        key(Qt::Key_Down);    // comma -> semicolon
         columnsSemicolon = preview->columnCount();
         counts << count->text();
         key(Qt::Key_Up);
@@ -203,8 +205,8 @@ void tst_ImportDialog::readAsListOnlyWhereOffered()
         key(Qt::Key_Escape);
     });
     QVERIFY(!shown);
-    const Platform::ImportAnswer answer =
-        ask("Emma, a novel\nWalden, or Life in the Woods\n", true, [](ImportDialog*) { accessKey(Qt::Key_L); });
+    const Platform::ImportAnswer answer = ask("Emma, a novel\nWalden, or Life in the Woods\n", true,
+                                              [](ImportDialog*) { accessKey(Qt::Key_L); });
     QCOMPARE(answer.choice, Platform::ImportChoice::ReadAsList);
 }
 
@@ -214,8 +216,8 @@ void tst_ImportDialog::accessibleNames()
     // what assistive technology on Linux reads) and has a name that says so for the others.
     QStringList names;
     ask(goodreads, false, [&](ImportDialog* dialog) {
-        QAccessibleInterface* preview =
-            QAccessible::queryAccessibleInterface(dialog->findChild<QTableWidget*>(QStringLiteral("ImportPreview")));
+        QAccessibleInterface* preview = QAccessible::queryAccessibleInterface(
+            dialog->findChild<QTableWidget*>(QStringLiteral("ImportPreview")));
         names << (preview ? preview->text(QAccessible::Name) : QString());
         for (const int column : {2, 10}) {
             QComboBox* choice = fieldChoice(dialog, column);

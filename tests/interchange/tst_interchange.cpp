@@ -1,8 +1,8 @@
 // Other programs' exports read as books, the CSV reader under them, and the CSV that Save As writes.
-#include "interchange/CsvReader.h"
-#include "interchange/CsvWriter.h"
 #include "catalogue/BookListFile.h"
 #include "interchange/ColumnNames.h"
+#include "interchange/CsvReader.h"
+#include "interchange/CsvWriter.h"
 #include "interchange/ExportFile.h"
 #include "interchange/ExportMapping.h"
 #include "support/TestBooks.h"
@@ -374,7 +374,8 @@ void InterchangeTest::encodings_data()
         << QStringList{"\u201CCafé\u201D|Zoë||0|", "Naïve|Kim||0|"};
     // A field that is valid UTF-8 stays UTF-8 beside one that is not, in the same record.
     QTest::newRow("Windows-1252 field beside UTF-8 fields")
-        << QByteArray("Title,Author,Notes\nCort\xC3\xA1zar,Zo\xC3\xAB,Caf\xE9\n") << QStringList{"Cortázar|Zoë||0|Café"};
+        << QByteArray("Title,Author,Notes\nCort\xC3\xA1zar,Zo\xC3\xAB,Caf\xE9\n")
+        << QStringList{"Cortázar|Zoë||0|Café"};
 }
 
 void InterchangeTest::encodings()
@@ -401,16 +402,16 @@ void InterchangeTest::notExportsOrNotText_data()
         << QByteArray("\xFF\xFE") << int(ImportProbe::Ok) << int(ImportGuess::NoBooks);
     QTest::newRow("picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << int(ImportProbe::NotText)
                              << int(ImportGuess::NoBooks);
-    QTest::newRow("NUL after a header")
-        << QByteArray("Title,Author\nEm\0ma,Jane\n", 24) << int(ImportProbe::NotText) << int(ImportGuess::NoBooks);
+    QTest::newRow("NUL after a header") << QByteArray("Title,Author\nEm\0ma,Jane\n", 24)
+                                        << int(ImportProbe::NotText) << int(ImportGuess::NoBooks);
     QTest::newRow("NUL in UTF-16") << utf16(QStringLiteral("Title\nEm") + QChar(0) + "ma\n", true, true)
                                    << int(ImportProbe::NotText) << int(ImportGuess::NoBooks);
     QTest::newRow("titles, one with a comma")
         << QByteArray("Emma, a novel\nDune\n") << int(ImportProbe::Ok) << int(ImportGuess::ListFile);
     QTest::newRow("the same number of semicolons")
         << QByteArray("a;b;c\nd;e;f\n") << int(ImportProbe::Ok) << int(ImportGuess::ExportOrList);
-    QTest::newRow("a quoted comma") << QByteArray("Emma,\"Austen, Jane\"\nDune,Herbert\n") << int(ImportProbe::Ok)
-                                    << int(ImportGuess::Export);
+    QTest::newRow("a quoted comma") << QByteArray("Emma,\"Austen, Jane\"\nDune,Herbert\n")
+                                    << int(ImportProbe::Ok) << int(ImportGuess::Export);
     QTest::newRow("a quoted line break")
         << QByteArray("Emma,\"one\ntwo\"\n") << int(ImportProbe::Ok) << int(ImportGuess::Export);
     QTest::newRow("a quote inside a title is text")
@@ -431,12 +432,12 @@ void InterchangeTest::readCellWords_data()
 {
     QTest::addColumn<QString>("cell");
     QTest::addColumn<bool>("read");
-    for (const char* yes : {"true", "TRUE", "Yes", "y", "X", "1", " 1 ", "\u2713", "\u2714", "\u2611", "WAHR", "ja",
-                            "VRAI", "oui", "VERDADERO", "s\u00ed", "VERO", "s\u00ec", "WAAR"}) {
+    for (const char* yes : {"true", "TRUE", "Yes", "y", "X", "1", " 1 ", "\u2713", "\u2714", "\u2611", "WAHR",
+                            "ja", "VRAI", "oui", "VERDADERO", "s\u00ed", "VERO", "s\u00ec", "WAAR"}) {
         QTest::newRow(yes) << QString::fromUtf8(yes) << true;
     }
-    for (const char* no : {"false", "No", "n", "0", "", "\u2717", "maybe", "11", "read", "FALSCH", "nein", "FAUX",
-                           "FALSO", "ONWAAR", "nee"}) {
+    for (const char* no : {"false", "No", "n", "0", "", "\u2717", "maybe", "11", "read", "FALSCH", "nein",
+                           "FAUX", "FALSO", "ONWAAR", "nee"}) {
         QTest::newRow(*no ? no : "(empty)") << QString::fromUtf8(no) << false;
     }
 }
@@ -454,13 +455,15 @@ void InterchangeTest::realFiles_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QChar>("delimiter");
     QTest::addColumn<bool>("header");
-    QTest::addColumn<QString>("userFields"); // "column=field,..." the user sets in the dialog; empty: as guessed
-    QTest::addColumn<QStringList>("books");  // as the import reads them; for a list file, as the list reader
+    QTest::addColumn<QString>(
+        "userFields"); // "column=field,..." the user sets in the dialog; empty: as guessed
+    QTest::addColumn<QStringList>("books"); // as the import reads them; for a list file, as the list reader
 
     const QChar none;
     QTest::newRow("Goodreads: HTML review, ISBNs as formulas, shelves, multi-line note")
         << "goodreads_library_export.csv" << int(ImportGuess::Export) << QChar(u',') << true << ""
-        << QStringList{"Pride and Prejudice|Jane Austen|Paperback|1|Sharp and funny. The ball at Netherfield & the letter.",
+        << QStringList{"Pride and Prejudice|Jane Austen|Paperback|1|Sharp and funny. The ball at Netherfield "
+                       "& the letter.",
                        "Good Omens|Terry Pratchett, Neil Gaiman|Hardcover|0|Lent to Sam, back by May",
                        "The Hunger Games|Suzanne Collins|Kindle Edition|0|Tense. Half way."};
     QTest::newRow("Goodreads rows without their header: the user maps them")
@@ -471,26 +474,30 @@ void InterchangeTest::realFiles_data()
                        "The Hunger Games|Suzanne Collins|Kindle Edition|0|"};
     QTest::newRow("LibraryThing TSV: last-first, | names, generated Summary, 8-bit byte in Subjects")
         << "librarything_export.tsv" << int(ImportGuess::Export) << QChar(u'\t') << true << ""
-        << QStringList{"More Than Two|Franklin Veaux, Eve Rickert, Janet Hardy|Paperback|1|Signed copy From the fair",
-                       "Rayuela|Julio Cortázar|Hardcover|1|Un juego.", "The Odyssey|Homer, Robert Fagles|Ebook|0|"};
+        << QStringList{
+               "More Than Two|Franklin Veaux, Eve Rickert, Janet Hardy|Paperback|1|Signed copy From the fair",
+               "Rayuela|Julio Cortázar|Hardcover|1|Un juego.", "The Odyssey|Homer, Robert Fagles|Ebook|0|"};
     QTest::newRow("LibraryThing's older CSV: apostrophe-quoted names, multi-line Subjects")
         << "librarything_old.csv" << int(ImportGuess::Export) << QChar(u',') << true << ""
-        << QStringList{"Middlemarch|George Eliot||0|Long, and worth it.", "Bleak House|Charles Dickens||0|Fog."};
+        << QStringList{"Middlemarch|George Eliot||0|Long, and worth it.",
+                       "Bleak House|Charles Dickens||0|Fog."};
     QTest::newRow("calibre catalog: & between authors, #read, HTML comments")
         << "calibre_catalog.csv" << int(ImportGuess::Export) << QChar(u',') << true << ""
         << QStringList{"Good Omens|Terry Pratchett, Neil Gaiman||1|Funny. The end of the world & a baby.",
                        "Frankenstein|Mary Shelley||0|"};
     QTest::newRow("Tellico: Plot Summary and Comments, Subtitle left out")
         << "tellico_export.csv" << int(ImportGuess::Export) << QChar(u',') << true << ""
-        << QStringList{"Frankenstein|Mary Shelley|Paperback|1|A creature made and abandoned. Read for the club",
-                       "The Odyssey|Homer, Robert Fagles|Hardback|0|Gift from Anna"};
+        << QStringList{
+               "Frankenstein|Mary Shelley|Paperback|1|A creature made and abandoned. Read for the club",
+               "The Odyssey|Homer, Robert Fagles|Hardback|0|Gift from Anna"};
     QTest::newRow("StoryGraph: Read Status")
         << "storygraph_export.csv" << int(ImportGuess::Export) << QChar(u',') << true << ""
         << QStringList{"Dracula|Bram Stoker|paperback|1|Letters and diaries.", "Emma|Jane Austen|digital|0|",
                        "Moby-Dick|Herman Melville|audio|0|"};
     QTest::newRow("Quirebook's own CSV, cells exactly")
         << "quirebook_export.csv" << int(ImportGuess::Export) << QChar(u',') << true << ""
-        << QStringList{" Emma |Austen, Jane|Paperback|1|Matchmaking; \"Highbury\"", "Dune|Herbert, Frank|E-book|0|"};
+        << QStringList{" Emma |Austen, Jane|Paperback|1|Matchmaking; \"Highbury\"",
+                       "Dune|Herbert, Frank|E-book|0|"};
     const struct
     {
         const char* file;
@@ -501,7 +508,8 @@ void InterchangeTest::realFiles_data()
         {"calc_fr.csv", {"Les Misérables|Victor Hugo|Poche|1|", "Germinal|Émile Zola||0|"}},
         {"calc_es.csv", {"Don Quijote|Miguel de Cervantes|Tapa dura|1|", "La Regenta|Leopoldo Alas||0|"}},
         {"calc_it.csv",
-         {"I promessi sposi|Alessandro Manzoni|Brossura|1|", "Il Gattopardo|Giuseppe Tomasi di Lampedusa||0|"}},
+         {"I promessi sposi|Alessandro Manzoni|Brossura|1|",
+          "Il Gattopardo|Giuseppe Tomasi di Lampedusa||0|"}},
         {"calc_nl.csv", {"Max Havelaar|Multatuli|Paperback|1|", "De avonden|Gerard Reve||0|"}},
     };
     for (const auto& sheet : spreadsheets) {
@@ -517,8 +525,10 @@ void InterchangeTest::realFiles_data()
         << "titles_with_commas.txt" << int(ImportGuess::ExportOrList) << QChar(u',') << false << ""
         << QStringList{"Emma, a novel|||0|", "Walden, or Life in the Woods|||0|"};
     QTest::newRow("list file") << "list_file.txt" << int(ImportGuess::ListFile) << none << false << ""
-                               << QStringList{"Emma|Jane Austen|Paperback|1|Matchmaking", "Dune|Frank Herbert|E-book|0|"};
-    QTest::newRow("empty file") << "empty.csv" << int(ImportGuess::NoBooks) << none << false << "" << QStringList();
+                               << QStringList{"Emma|Jane Austen|Paperback|1|Matchmaking",
+                                              "Dune|Frank Herbert|E-book|0|"};
+    QTest::newRow("empty file") << "empty.csv" << int(ImportGuess::NoBooks) << none << false << ""
+                                << QStringList();
     QTest::newRow("a byte-order mark alone")
         << "bom_only.txt" << int(ImportGuess::NoBooks) << none << false << "" << QStringList();
     QTest::newRow("blank lines only")
@@ -637,8 +647,8 @@ void InterchangeTest::largeFileInParts()
     for (int i = 0; bytes.size() < 6 * (1 << 20); ++i) {
         const QByteArray n = QByteArray::number(i);
         // Every record holds quoted line breaks, so that a part's start can fall inside one.
-        bytes += "Book " + n + ",\"Author, " + n + "\",Paperback," + (i % 2 ? "1" : "0") + ",\"line one\nline " + n +
-                 "\r\nand \"\"three\"\"\"\r\n";
+        bytes += "Book " + n + ",\"Author, " + n + "\",Paperback," + (i % 2 ? "1" : "0") +
+                 ",\"line one\nline " + n + "\r\nand \"\"three\"\"\"\r\n";
         expected << QStringLiteral("Book %1|Author, %1|Paperback|%2|line one line %1  and \"three\"")
                         .arg(i)
                         .arg(i % 2);

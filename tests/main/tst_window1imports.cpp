@@ -29,7 +29,8 @@ const QString csvFilter = QStringLiteral("CSV with a header row (*.csv)");
 
 QString noBooks(const QString& path)
 {
-    return QStringLiteral("\"%1\" holds no books. The catalogue is unchanged.").arg(QDir::toNativeSeparators(path));
+    return QStringLiteral("\"%1\" holds no books. The catalogue is unchanged.")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 // The file names the import dialog was asked about, with "+list" where it offered to read a list.
@@ -118,7 +119,8 @@ void tst_Window1Imports::exportIsAsked_data()
     QTest::addColumn<QStringList>("expectedRows");
     QTest::addColumn<bool>("previousKept");
 
-    QTest::newRow("Add to Catalogue") << goodreadsFile << int(Choice::Add) << oldBooks + goodreadsBooks << false;
+    QTest::newRow("Add to Catalogue")
+        << goodreadsFile << int(Choice::Add) << oldBooks + goodreadsBooks << false;
     QTest::newRow("Replace Catalogue") << goodreadsFile << int(Choice::Replace) << goodreadsBooks << true;
     QTest::newRow("Cancel") << goodreadsFile << int(Choice::Cancel) << oldBooks << false;
     QTest::newRow("one book added") << QByteArray("Title,Author\nSolo,Anon\n") << int(Choice::Add)
@@ -213,7 +215,8 @@ void tst_Window1Imports::saveAsWritesCsv_data()
     QTest::newRow("csv name, default filter") << "books.csv" << QString() << true << "books.csv";
     QTest::newRow("csv name in capitals") << "BOOKS.CSV" << QString() << true << "BOOKS.CSV";
     QTest::newRow("csv filter, no extension") << "books" << csvFilter << true << "books.csv";
-    QTest::newRow("text filter, no extension") << "books" << "Text (*.txt)" << false << "books.txt";
+    QTest::newRow("text filter, no extension") << "books"
+                                               << "Text (*.txt)" << false << "books.txt";
     QTest::newRow("csv filter, text name") << "books.txt" << csvFilter << true << "books.txt";
     QTest::newRow("text filter, csv in the middle") << "books.csv.txt"
                                                     << "Text (*.txt)" << false << "books.csv.txt";
@@ -249,7 +252,8 @@ void tst_Window1Imports::saveAsWritesCsv()
 
 void tst_Window1Imports::saveAsAsksBeforeReplacingTheLongerName()
 {
-    // The dialog asked about "books"; "books.csv" is there already and is only replaced when the user says so.
+    // The dialog asked about "books"; "books.csv" is there already and is only replaced when the user says
+    // so.
     const QString longer = m_dir.filePath("kept.csv");
     QVERIFY(writeBytes(longer, "someone else's\n"));
     m_fake->saveAnswer = m_dir.filePath("kept");
@@ -340,16 +344,16 @@ void tst_Window1Imports::userMapping_data()
     QTest::newRow("title column chosen, added")
         << unknownNames << false << int(Choice::Add) << 0 << false
         << oldBooks + QStringList{"Walden|Thoreau||0|", "Old one|Nobody||0|"};
-    QTest::newRow("duplicates skipped")
-        << unknownNames << false << int(Choice::Add) << 0 << true << oldBooks + QStringList{"Walden|Thoreau||0|"};
+    QTest::newRow("duplicates skipped") << unknownNames << false << int(Choice::Add) << 0 << true
+                                        << oldBooks + QStringList{"Walden|Thoreau||0|"};
     QTest::newRow("no title column: nothing imported")
         << unknownNames << false << int(Choice::Replace) << -1 << false << oldBooks;
-    QTest::newRow("read as a list")
-        << QByteArray("Emma, a novel\nWalden, or Life in the Woods\n") << true << int(Choice::ReadAsList) << -1
-        << false << QStringList{"Emma, a novel|||0|", "Walden, or Life in the Woods|||0|"};
+    QTest::newRow("read as a list") << QByteArray("Emma, a novel\nWalden, or Life in the Woods\n") << true
+                                    << int(Choice::ReadAsList) << -1 << false
+                                    << QStringList{"Emma, a novel|||0|", "Walden, or Life in the Woods|||0|"};
     QTest::newRow("titles with commas, read as an export")
-        << QByteArray("Emma, a novel\nWalden, or Life in the Woods\n") << true << int(Choice::Add) << 0 << false
-        << oldBooks + QStringList{"Emma|||0|", "Walden|||0|"};
+        << QByteArray("Emma, a novel\nWalden, or Life in the Woods\n") << true << int(Choice::Add) << 0
+        << false << oldBooks + QStringList{"Emma|||0|", "Walden|||0|"};
 }
 
 void tst_Window1Imports::userMapping()

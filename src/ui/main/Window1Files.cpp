@@ -13,9 +13,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QSet>
 #include <stdexcept>
-#include <QLineEdit>
 
 void Window1::refreshCount()
 {
