@@ -88,13 +88,10 @@ ImportProbe probeImportFile(const QString& path)
     if (probe.guess.kind != ImportGuess::Export && probe.guess.kind != ImportGuess::ExportOrList) {
         return probe;
     }
-    // The rest read after the beginning, into one buffer.
+    // Read again from the start in one piece: one buffer, no copy of the beginning into it.
     QByteArray bytes;
-    if (!whole) {
-        const qint64 size = file.size();
-        bytes.reserve(size > head.size() ? size + 1 : head.size());
-        bytes.append(head);
-        bytes.append(file.readAll());
+    if (!whole && file.seek(0)) {
+        bytes = file.readAll();
     }
     if (file.error() != QFileDevice::NoError) {
         probe.status = ImportProbe::Unreadable;
