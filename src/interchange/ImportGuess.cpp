@@ -3,6 +3,7 @@
 #include "interchange/ColumnNames.h"
 #include "interchange/CsvReader.h"
 
+#include <QStringList>
 #include <algorithm>
 
 namespace {
@@ -19,6 +20,34 @@ std::string_view wholeLines(std::string_view sample, bool whole)
     }
     const size_t end = sample.find_last_of("\r\n");
     return end == std::string_view::npos ? sample : sample.substr(0, end + 1);
+}
+
+// Goodreads' export of 24 columns, for its rows without their header line: the sixth and seventh cells,
+// the ISBNs, are spreadsheet formulas ="...".
+const QStringList& goodreadsColumns()
+{
+    static const QStringList names = QStringLiteral("Book Id,Title,Author,Author l-f,Additional "
+                                                    "Authors,ISBN,ISBN13,My Rating,Average Rating,Publisher,"
+                                                    "Binding,Number of Pages,Year Published,Original "
+                                                    "Publication Year,Date Read,Date Added,Bookshelves,"
+                                                    "Bookshelves with positions,Exclusive Shelf,My "
+                                                    "Review,Spoiler,Private Notes,Read Count,Owned Copies")
+                                         .split(u',');
+    return names;
+}
+
+bool looksLikeGoodreadsRows(std::string_view text)
+{
+    CsvReader reader(text, ',');
+    std::vector<std::string_view> cells;
+    int rows = 0;
+    for (; rows < sampleRecords && reader.next(cells); ++rows) {
+        if (cells.size() != size_t(goodreadsColumns().size()) || !cells[5].starts_with("=\"") ||
+            !cells[6].starts_with("=\"")) {
+            return false;
+        }
+    }
+    return rows > 0;
 }
 
 struct Shape
@@ -85,6 +114,12 @@ ImportGuess guessImport(std::string_view sample, bool whole)
         return guess;
     }
     guess.kind = chosen->quoted ? ImportGuess::Export : ImportGuess::ExportOrList;
+    if (chosen->delimiter == ',' && looksLikeGoodreadsRows(text)) {
+        guess.kind = ImportGuess::Export;
+        guess.layout = layoutFromHeader(goodreadsColumns(), ',');
+        guess.layout.header = false;
+        return guess;
+    }
     guess.layout = layoutFor(text, chosen->delimiter, false);
     return guess;
 }

@@ -466,12 +466,17 @@ void InterchangeTest::realFiles_data()
                        "& the letter.",
                        "Good Omens|Terry Pratchett, Neil Gaiman|Hardcover|0|Lent to Sam, back by May",
                        "The Hunger Games|Suzanne Collins|Kindle Edition|0|Tense. Half way."};
-    QTest::newRow("Goodreads rows without their header: the user maps them")
-        << "goodreads_headerless.csv" << int(ImportGuess::Export) << QChar(u',') << false
-        << "2=Title,3=Authors,5=Authors,11=Medium"
-        << QStringList{"Pride and Prejudice|Jane Austen|Paperback|0|",
-                       "Good Omens|Terry Pratchett, Neil Gaiman|Hardcover|0|",
-                       "The Hunger Games|Suzanne Collins|Kindle Edition|0|"};
+    QTest::newRow("Goodreads rows without their header, known by their shape")
+        << "goodreads_headerless.csv" << int(ImportGuess::Export) << QChar(u',') << false << ""
+        << QStringList{"Pride and Prejudice|Jane Austen|Paperback|1|Sharp and funny. The ball at Netherfield "
+                       "& the letter.",
+                       "Good Omens|Terry Pratchett, Neil Gaiman|Hardcover|0|Lent to Sam, back by May",
+                       "The Hunger Games|Suzanne Collins|Kindle Edition|0|Tense. Half way."};
+    QTest::newRow("rows without a header: the user maps them")
+        << "headerless.csv" << int(ImportGuess::Export) << QChar(u',') << false
+        << "2=Title,3=Authors,4=Medium"
+        << QStringList{"Walden|Henry David Thoreau|Paperback|0|",
+                       "Good Omens, a novel|Terry Pratchett, Neil Gaiman||0|"};
     QTest::newRow("LibraryThing TSV: last-first, | names, generated Summary, 8-bit byte in Subjects")
         << "librarything_export.tsv" << int(ImportGuess::Export) << QChar(u'\t') << true << ""
         << QStringList{
