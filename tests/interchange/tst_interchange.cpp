@@ -329,6 +329,9 @@ void InterchangeTest::exportsAsBooks_data()
         << QStringList{"Emma|Jane Austen||0|", "Dune|||0|", "Kim|Rudyard Kipling||0|"};
     QTest::newRow("blank records skipped, a book without title kept")
         << QByteArray("Title,Author\n\n , \n,Anonymous\n") << QStringList{"|Anonymous||0|"};
+    QTest::newRow("HTML gist: a picture leaves nothing")
+        << QByteArray("Title,Review\nEmma,\"<p>Fine<img src=\"\"file:///etc/hostname\"\">.</p>\"\n")
+        << QStringList{"Emma|||0|Fine."};
     QTest::newRow("several gists and blanks around cells")
         << QByteArray("Title,Review,Notes,Summary\n  Emma  , Good. ,,\"Short\nand sweet\"\n")
         << QStringList{"Emma|||0|Good. Short and sweet"};
