@@ -29,7 +29,7 @@ std::string_view view(const QByteArray& bytes)
 }
 } // namespace
 
-QByteArray importText(const QByteArray& bytes)
+QByteArray importText(QByteArray bytes)
 {
     const bool markLE = bytes.startsWith("\xFF\xFE");
     const bool markBE = bytes.startsWith("\xFE\xFF");
@@ -48,7 +48,8 @@ QByteArray importText(const QByteArray& bytes)
         return text.toUtf8();
     }
     if (bytes.startsWith("\xEF\xBB\xBF")) {
-        return bytes.mid(3);
+        // In place: a copy of a large file would be a second one in memory.
+        bytes.remove(0, 3);
     }
     return bytes;
 }
@@ -98,7 +99,7 @@ ImportProbe probeImportFile(const QString& path)
         probe.reason = file.errorString();
         return probe;
     }
-    probe.text = whole ? headText : importText(bytes);
+    probe.text = whole ? headText : importText(std::move(bytes));
     if (probe.text.contains('\0')) {
         probe.status = ImportProbe::NotText;
         probe.text.clear();

@@ -16,7 +16,7 @@
 // A file's text as the import reads it: UTF-16 (with a byte-order mark, or without one when the first
 // character is ASCII) becomes UTF-8; a UTF-8 byte-order mark is dropped; other bytes stay as they are, for
 // each field to be decoded on its own.
-QByteArray importText(const QByteArray& bytes);
+QByteArray importText(QByteArray bytes);
 
 struct ImportProbe
 {
