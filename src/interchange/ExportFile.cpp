@@ -48,7 +48,6 @@ QByteArray importText(QByteArray bytes)
         return text.toUtf8();
     }
     if (bytes.startsWith("\xEF\xBB\xBF")) {
-        // In place: a copy of a large file would be a second one in memory.
         bytes.remove(0, 3);
     }
     return bytes;
@@ -99,7 +98,15 @@ ImportProbe probeImportFile(const QString& path)
         probe.reason = file.errorString();
         return probe;
     }
-    probe.text = whole ? headText : importText(std::move(bytes));
+    if (whole) {
+        probe.text = headText;
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        // A view after the mark: a copy of a large file would be a second one in memory.
+        probe.storage = std::move(bytes);
+        probe.text = QByteArray::fromRawData(probe.storage.constData() + 3, probe.storage.size() - 3);
+    } else {
+        probe.text = importText(std::move(bytes));
+    }
     if (probe.text.contains('\0')) {
         probe.status = ImportProbe::NotText;
         probe.text.clear();
@@ -139,20 +146,38 @@ Part readPart(std::string_view text, size_t start, size_t end, const ExportLayou
 // are then put together only as far as each ended where the next began.
 std::vector<size_t> partStarts(std::string_view text, unsigned parts)
 {
+    // The quotes of each equal share, counted at once.
+    std::vector<size_t> quotes(parts, 0);
+    {
+        std::vector<std::thread> counting;
+        for (unsigned k = 0; k + 1 < parts; ++k) {
+            counting.emplace_back([&, k] {
+                const auto from = text.begin() + std::ptrdiff_t(text.size() / parts * k);
+                const auto to = text.begin() + std::ptrdiff_t(text.size() / parts * (k + 1));
+                quotes[k] = size_t(std::count(from, to, '"'));
+            });
+        }
+        for (std::thread& t : counting) {
+            t.join();
+        }
+    }
     std::vector<size_t> starts{0};
-    size_t counted = 0; // quotes before `from` are counted in quotes
-    size_t quotes = 0;
+    size_t before = 0; // quotes before the share k starts
     for (unsigned k = 1; k < parts; ++k) {
-        size_t at = std::max(text.size() / parts * k, starts.back() + 1);
-        for (;;) {
+        before += quotes[k - 1];
+        const size_t share = text.size() / parts * k;
+        size_t counted = share;
+        size_t odd = before % 2;
+        for (size_t at = std::max(share, starts.back() + 1);;) {
             const size_t end = text.find('\n', at);
             if (end == std::string_view::npos) {
                 return starts;
             }
-            quotes += size_t(
-                std::count(text.begin() + std::ptrdiff_t(counted), text.begin() + std::ptrdiff_t(end), '"'));
+            odd = (odd + size_t(std::count(text.begin() + std::ptrdiff_t(counted),
+                                           text.begin() + std::ptrdiff_t(end), '"'))) %
+                  2;
             counted = end;
-            if (quotes % 2 == 0) {
+            if (odd == 0) {
                 starts.push_back(end + 1);
                 break;
             }

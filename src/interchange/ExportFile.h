@@ -31,6 +31,8 @@ struct ImportProbe
     ImportGuess guess;
     // The whole text, read only for an export (a list file is read by the list file's reader).
     QByteArray text;
+    // What text may be a view into (a large file's bytes after their byte-order mark).
+    QByteArray storage;
 };
 
 // Looks at the file's beginning first, so that a list file is never read whole twice.
