@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 // The sample the guess is made from.
@@ -67,6 +71,56 @@ ImportProbe probeImportBytes(const QByteArray& bytes)
     return probe;
 }
 
+namespace {
+// The whole file into bytes, shares of it read on several threads at once, and whether it holds a NUL byte.
+// False (bytes unchanged) for a small file, or where a share could not be read whole: the caller reads it
+// in one piece instead.
+bool readInParts(QFile& file, QByteArray& bytes, bool& nul)
+{
+    constexpr qint64 bytesPerShare = qint64(1) << 22;
+    const qint64 size = file.size();
+    if (size < 2 * bytesPerShare || size >= qint64(std::numeric_limits<qsizetype>::max() / 2)) {
+        return false;
+    }
+    const size_t shares = std::clamp<size_t>(size_t(size / bytesPerShare), 1,
+                                             std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    QByteArray read(qsizetype(size), Qt::Uninitialized);
+    char* const data = read.data();
+    const int fd = file.handle();
+    std::vector<char> whole(shares, 0);
+    std::vector<char> nuls(shares, 0);
+    std::vector<std::thread> threads;
+    for (size_t k = 0; k < shares; ++k) {
+        threads.emplace_back([&, k] {
+            const qint64 from = size / qint64(shares) * qint64(k);
+            const qint64 to = k + 1 == shares ? size : size / qint64(shares) * qint64(k + 1);
+            qint64 at = from;
+            while (at < to) {
+                const ssize_t got = ::pread(fd, data + at, size_t(to - at), off_t(at));
+                if (got < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (got <= 0) {
+                    return;
+                }
+                at += got;
+            }
+            whole[k] = 1;
+            nuls[k] = std::memchr(data + from, '\0', size_t(to - from)) != nullptr;
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    if (std::find(whole.begin(), whole.end(), 0) != whole.end()) {
+        return false;
+    }
+    nul = std::find(nuls.begin(), nuls.end(), 1) != nuls.end();
+    bytes = std::move(read);
+    return true;
+}
+} // namespace
+
 ImportProbe probeImportFile(const QString& path)
 {
     ImportProbe probe;
@@ -88,14 +142,23 @@ ImportProbe probeImportFile(const QString& path)
     if (probe.guess.kind != ImportGuess::Export && probe.guess.kind != ImportGuess::ExportOrList) {
         return probe;
     }
-    // Read again from the start in one piece: one buffer, no copy of the beginning into it.
+    // Read again from the start in one piece: one buffer, no copy of the beginning into it. Eight-bit text
+    // is read and searched for NUL bytes on several threads; UTF-16 is checked once it is UTF-8.
     QByteArray bytes;
-    if (!whole && file.seek(0)) {
+    bool nul = false;
+    const bool utf16 = headText.size() != head.size() - (head.startsWith("\xEF\xBB\xBF") ? 3 : 0) ||
+                       head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF");
+    if (!whole && !(!utf16 && readInParts(file, bytes, nul)) && file.seek(0)) {
         bytes = file.readAll();
+        nul = false;
     }
     if (file.error() != QFileDevice::NoError) {
         probe.status = ImportProbe::Unreadable;
         probe.reason = file.errorString();
+        return probe;
+    }
+    if (nul) {
+        probe.status = ImportProbe::NotText;
         return probe;
     }
     if (whole) {

@@ -666,6 +666,19 @@ void InterchangeTest::largeFileInParts()
     QVERIFY(probe.guess.layout.ownExport);
     const BookTable books = readExportBooks(view(probe.text), probe.guess.layout);
     QCOMPARE(rows(books), expected);
+
+    // The file is read in shares at once; read so, it gives the same books.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.csv"));
+    QVERIFY(writeBytes(path, bytes + QByteArray(8 << 20, '\n')));
+    const ImportProbe fromFile = probeImportFile(path);
+    QCOMPARE(fromFile.status, ImportProbe::Ok);
+    QCOMPARE(rows(readExportBooks(view(fromFile.text), fromFile.guess.layout)), expected);
+    // A NUL byte in any share makes it no text.
+    QByteArray withNul = bytes + QByteArray(8 << 20, '\n');
+    withNul[withNul.size() - 100] = '\0';
+    QVERIFY(writeBytes(path, withNul));
+    QCOMPARE(probeImportFile(path).status, ImportProbe::NotText);
 }
 
 QTEST_GUILESS_MAIN(InterchangeTest)
