@@ -59,8 +59,9 @@ void ImportCsv(benchmark::State& state)
     table.model.setBooks(readBookListFile(catalogues().path(n), false).books);
     for (auto _ : state) {
         table.model.clear();
-        ExportRead read = readExportFile(path);
-        table.model.setBooks(std::move(read.books));
+        const ImportProbe probe = probeImportFile(path);
+        table.model.setBooks(
+            readExportBooks({probe.text.constData(), size_t(probe.text.size())}, probe.guess.layout));
         table.paint();
     }
     if (table.model.rowCount() != static_cast<int>(n)) {

@@ -3,6 +3,7 @@
 // hold no TAB or line break and keep their read keys in step; the books written as CSV and read back are
 // the same books.
 
+#include "catalogue/TextDecoding.h"
 #include "interchange/CsvReader.h"
 #include "interchange/CsvWriter.h"
 #include "interchange/ExportFile.h"
@@ -17,28 +18,51 @@ namespace {
 
 using Records = std::vector<std::vector<QString>>;
 
-Records readRecords(QStringView text, QChar delimiter)
+std::string_view view(const QByteArray& bytes)
+{
+    return {bytes.constData(), size_t(bytes.size())};
+}
+
+Records readRecords(std::string_view text, char delimiter)
 {
     Records out;
     CsvReader reader(text, delimiter);
-    std::vector<QStringView> fields;
+    std::vector<std::string_view> fields;
     while (reader.next(fields)) {
         std::vector<QString> record;
-        for (const QStringView f : fields) {
-            record.push_back(f.toString());
+        for (const std::string_view f : fields) {
+            record.push_back(decodeListLine(f));
         }
         out.push_back(std::move(record));
     }
     return out;
 }
 
-QString writeRecords(const Records& records, QChar delimiter)
+struct ExportRead
+{
+    bool ok = false;
+    BookTable books;
+};
+
+ExportRead readExportBytes(const QByteArray& bytes)
+{
+    const ImportProbe probe = probeImportBytes(bytes);
+    ExportRead read;
+    read.ok = probe.status == ImportProbe::Ok &&
+              (probe.guess.kind == ImportGuess::Export || probe.guess.kind == ImportGuess::ExportOrList);
+    if (read.ok) {
+        read.books = readExportBooks(view(probe.text), probe.guess.layout);
+    }
+    return read;
+}
+
+QString writeRecords(const Records& records, char delimiter)
 {
     QString out;
     for (const std::vector<QString>& record : records) {
         for (size_t i = 0; i < record.size(); ++i) {
             if (i > 0) {
-                out.append(delimiter);
+                out.append(QLatin1Char(delimiter));
             }
             appendCsvField(out, record[i]);
         }
@@ -63,16 +87,17 @@ bool oneLine(const QString& text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QString text = decodeExportText(bytes);
-    for (const QChar delimiter : {u',', u';', u'\t'}) {
-        const Records records = readRecords(text, delimiter);
-        if (readRecords(writeRecords(records, delimiter), delimiter) != records) {
+    const QByteArray text = importText(bytes);
+    for (const char delimiter : {',', ';', '\t'}) {
+        const Records records = readRecords(view(text), delimiter);
+        const QByteArray written = writeRecords(records, delimiter).toUtf8();
+        if (readRecords(view(written), delimiter) != records) {
             fail("records written out read back differently");
         }
     }
 
     ExportRead read = readExportBytes(bytes);
-    if (read.status != ExportRead::Ok && !read.books.empty()) {
+    if (!read.ok && !read.books.empty()) {
         fail("books from a file that was not read");
     }
     std::vector<Book> books = read.books.toBooks();
@@ -90,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const BookTable saved(books);
     const ExportRead again = readExportBytes(formatCsvCatalogue(saved));
-    if (again.status != ExportRead::Ok || !(again.books == saved)) {
+    if (!again.ok || !(again.books == saved)) {
         fail("the books written as CSV read back differently");
     }
     return 0;

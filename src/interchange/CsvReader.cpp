@@ -1,19 +1,21 @@
 #include "interchange/CsvReader.h"
 
-CsvReader::CsvReader(QStringView text, QChar delimiter) : m_text(text), m_delimiter(delimiter.unicode()) {}
+#include <cstring>
 
-bool CsvReader::next(std::vector<QStringView>& fields)
+CsvReader::CsvReader(std::string_view text, char delimiter) : m_text(text), m_delimiter(delimiter) {}
+
+bool CsvReader::next(std::vector<std::string_view>& fields)
 {
     fields.clear();
-    const qsizetype n = m_text.size();
+    m_neededQuotes = false;
+    const size_t n = m_text.size();
     if (m_pos >= n) {
         return false;
     }
     m_spans.clear();
     m_written.clear();
-    const char16_t* data = m_text.utf16();
     for (;;) {
-        if (m_pos < n && data[m_pos] == u'"') {
+        if (m_pos < n && m_text[m_pos] == '"') {
             readQuoted();
         } else {
             readPlain();
@@ -21,7 +23,7 @@ bool CsvReader::next(std::vector<QStringView>& fields)
         if (m_pos >= n) {
             break;
         }
-        const char16_t c = data[m_pos++];
+        const char c = m_text[m_pos++];
         if (c == m_delimiter) {
             if (m_pos >= n) {
                 m_spans.push_back(Span{m_pos, 0, false});
@@ -29,7 +31,7 @@ bool CsvReader::next(std::vector<QStringView>& fields)
             }
             continue;
         }
-        if (c == u'\r' && m_pos < n && data[m_pos] == u'\n') {
+        if (c == '\r' && m_pos < n && m_text[m_pos] == '\n') {
             ++m_pos;
         }
         break;
@@ -37,21 +39,21 @@ bool CsvReader::next(std::vector<QStringView>& fields)
     // Views are made once the record is whole: m_written may have moved while it grew.
     fields.reserve(m_spans.size());
     for (const Span& s : m_spans) {
-        fields.push_back(s.written ? QStringView(m_written).mid(s.start, s.length)
-                                   : m_text.mid(s.start, s.length));
+        fields.push_back(s.written ? std::string_view(m_written).substr(s.start, s.length)
+                                   : m_text.substr(s.start, s.length));
     }
     return true;
 }
 
 void CsvReader::readPlain()
 {
-    const qsizetype n = m_text.size();
-    const char16_t* data = m_text.utf16();
-    const qsizetype start = m_pos;
-    qsizetype p = m_pos;
+    const size_t n = m_text.size();
+    const char* data = m_text.data();
+    const size_t start = m_pos;
+    size_t p = m_pos;
     while (p < n) {
-        const char16_t c = data[p];
-        if (c == m_delimiter || c == u'\n' || c == u'\r') {
+        const char c = data[p];
+        if (c == m_delimiter || c == '\n' || c == '\r') {
             break;
         }
         ++p;
@@ -62,47 +64,50 @@ void CsvReader::readPlain()
 
 void CsvReader::readQuoted()
 {
-    const qsizetype n = m_text.size();
-    const char16_t* data = m_text.utf16();
-    qsizetype start = m_pos + 1; // after the opening quote
-    qsizetype writtenAt = -1;    // where the field starts in m_written, once it has to be written out
+    const size_t n = m_text.size();
+    const char* data = m_text.data();
+    size_t start = m_pos + 1; // after the opening quote
+    bool written = false;     // the field is in m_written, from writtenAt on
+    const size_t writtenAt = m_written.size();
     for (;;) {
-        const qsizetype quote = m_text.indexOf(u'"', start);
-        if (quote < 0) {
+        const void* found = start < n ? std::memchr(data + start, '"', n - start) : nullptr;
+        if (!found) {
             // Never closed: the rest of the text is the field.
-            if (writtenAt >= 0) {
-                m_written.append(m_text.mid(start));
+            if (written) {
+                m_written.append(m_text.substr(start));
             }
+            m_neededQuotes = true;
             m_pos = n;
             break;
         }
-        if (quote + 1 < n && data[quote + 1] == u'"') {
-            if (writtenAt < 0) {
-                writtenAt = m_written.size();
-            }
-            m_written.append(m_text.mid(start, quote + 1 - start));
+        const size_t quote = size_t(static_cast<const char*>(found) - data);
+        if (quote + 1 < n && data[quote + 1] == '"') {
+            written = true;
+            m_written.append(m_text.substr(start, quote + 1 - start));
             start = quote + 2;
             continue;
         }
-        qsizetype after = quote + 1;
-        qsizetype end = after;
-        while (end < n && data[end] != m_delimiter && data[end] != u'\n' && data[end] != u'\r') {
+        const size_t after = quote + 1;
+        size_t end = after;
+        while (end < n && data[end] != m_delimiter && data[end] != '\n' && data[end] != '\r') {
             ++end;
         }
-        if (writtenAt < 0 && end == after) {
+        const std::string_view inside = m_text.substr(start, quote - start);
+        if (written || inside.find_first_of(std::string{m_delimiter, '\n', '\r'}) != std::string_view::npos) {
+            m_neededQuotes = true;
+        }
+        if (!written && end == after) {
             m_spans.push_back(Span{start, quote - start, false});
             m_pos = end;
             return;
         }
-        if (writtenAt < 0) {
-            writtenAt = m_written.size();
-        }
-        m_written.append(m_text.mid(start, quote - start));
-        m_written.append(m_text.mid(after, end - after));
+        written = true;
+        m_written.append(inside);
+        m_written.append(m_text.substr(after, end - after));
         m_pos = end;
         break;
     }
-    if (writtenAt < 0) {
+    if (!written) {
         m_spans.push_back(Span{start, n - start, false});
     } else {
         m_spans.push_back(Span{writtenAt, m_written.size() - writtenAt, true});

@@ -1,35 +1,43 @@
 #pragma once
 
-#include <QString>
-#include <QStringView>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // Records of delimited text as RFC 4180 has them: a field in double quotes may hold the delimiter, line
 // breaks and doubled quotes; records end at CRLF, LF or CR. Where files in the wild break the form it reads
 // on without losing text: a quote inside an unquoted field is an ordinary character, text between a closing
 // quote and the next delimiter belongs to the field, and a quote left open runs to the end of the text.
+// It reads bytes: the delimiter, quotes and line ends are ASCII, so the encoding of each field is decided
+// once it is cut out.
 class CsvReader
 {
 public:
-    CsvReader(QStringView text, QChar delimiter);
+    CsvReader(std::string_view text, char delimiter);
 
     // The next record's fields; false at the end of the text. The views stay valid until the next call.
-    bool next(std::vector<QStringView>& fields);
+    bool next(std::vector<std::string_view>& fields);
+    // Whether the record read last had a field that only its quotes kept whole: one holding the delimiter,
+    // a quote or a line break.
+    bool neededQuotes() const { return m_neededQuotes; }
+    // Where the next record starts.
+    size_t position() const { return m_pos; }
 
 private:
     struct Span
     {
-        qsizetype start;
-        qsizetype length;
+        size_t start;
+        size_t length;
         bool written; // in m_written instead of the text
     };
     void readQuoted();
     void readPlain();
 
-    QStringView m_text;
-    char16_t m_delimiter;
-    qsizetype m_pos = 0;
+    std::string_view m_text;
+    char m_delimiter;
+    size_t m_pos = 0;
+    bool m_neededQuotes = false;
     // Quoted fields that are not a plain slice of the text (doubled quotes, text after the closing quote).
-    QString m_written;
+    std::string m_written;
     std::vector<Span> m_spans;
 };

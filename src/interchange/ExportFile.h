@@ -1,30 +1,47 @@
 #pragma once
 
 #include "catalogue/BookTable.h"
+#include "interchange/ExportLayout.h"
+#include "interchange/ImportGuess.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <string_view>
 
-// Another program's export (CSV or TSV with a header row), read as books. A file that does not begin with
-// such a header is not an export: it is a list file and is read as one.
-struct ExportRead
+// A file picked in File / Open, looked at before anything is imported, and another program's export
+// read as books.
+
+// A file's text as the import reads it: UTF-16 (with a byte-order mark, or without one when the first
+// character is ASCII) becomes UTF-8; a UTF-8 byte-order mark is dropped; other bytes stay as they are, for
+// each field to be decoded on its own.
+QByteArray importText(QByteArray bytes);
+
+struct ImportProbe
 {
     enum Status
     {
-        NotExport,
         Ok,
         Unreadable,
-        NotText // recognised, but it holds NUL characters, which no cell can keep
+        NotText // it holds NUL characters, which no cell can keep
     };
-    Status status = NotExport;
-    BookTable books;
+    Status status = Ok;
     QString reason; // why an Unreadable file could not be read, as the system words it
+    ImportGuess guess;
+    // The whole text, read only for an export (a list file is read by the list file's reader).
+    QByteArray text;
+    // What text may be a view into (a large file's bytes after their byte-order mark).
+    QByteArray storage;
 };
 
-// Text in the file's encoding: UTF-16 with a byte-order mark, or without one when the first character is
-// ASCII; otherwise UTF-8 (after a byte-order mark, if any), or Windows-1252 for a line that is not UTF-8.
-QString decodeExportText(const QByteArray& bytes);
-
-ExportRead readExportBytes(const QByteArray& bytes);
 // Looks at the file's beginning first, so that a list file is never read whole twice.
-ExportRead readExportFile(const QString& path);
+ImportProbe probeImportFile(const QString& path);
+ImportProbe probeImportBytes(const QByteArray& bytes);
+
+// The books of an export's records after its header row, if it has one.
+BookTable readExportBooks(std::string_view text, const ExportLayout& layout);
+// How many books those records make, without making them.
+size_t countExportBooks(std::string_view text, const ExportLayout& layout);
+// The first count records, the header row among them, decoded, as the import dialog shows them.
+QList<QStringList> firstRecords(std::string_view text, char delimiter, int count);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "interchange/ExportLayout.h"
+
 #include <QList>
 #include <QRect>
 #include <QString>
 #include <QUrl>
 #include <memory>
+#include <string_view>
 
 class QPrinter;
 class QWidget;
@@ -25,7 +28,25 @@ public:
     {
         Cancel,
         Add,
-        Replace
+        Replace,
+        ReadAsList
+    };
+
+    // What the import dialog shows: the file, its text as importText gives it, the layout guessed, and
+    // whether the file may as well be a list file.
+    struct ImportRequest
+    {
+        QString fileName;
+        std::string_view text;
+        ExportLayout guess;
+        bool offerListReading = false;
+    };
+
+    struct ImportAnswer
+    {
+        ImportChoice choice = ImportChoice::Cancel;
+        ExportLayout layout; // the columns' fields as the user left them
+        bool skipDuplicates = false;
     };
 
     struct UpgradePrompt
@@ -44,9 +65,9 @@ public:
     virtual bool confirm(QWidget* parent, const QString& text) = 0;
     // Modal box with a question icon, the default action button, Cancel and an alternate button.
     virtual UpgradeChoice askUpgrade(QWidget* parent, const UpgradePrompt& prompt) = 0;
-    // Modal box asking what to do with the books of another program's export: "Add to Catalogue" (the
-    // default), "Replace Catalogue" or Cancel.
-    virtual ImportChoice askImport(QWidget* parent, const QString& text) = 0;
+    // The import dialog for a delimited export: the fields of its columns, and "Add to Catalogue" (the
+    // default), "Replace Catalogue", Cancel and, where offered, "Read as a Quirebook list".
+    virtual ImportAnswer askImport(QWidget* parent, const ImportRequest& request) = 0;
     // Modal box for a failed write that lets the user keep the window open; true means quit anyway.
     virtual bool quitAfterFailedSave(QWidget* parent, const QString& text) = 0;
 

@@ -1,5 +1,7 @@
 #include "platform/QtPlatform.h"
 
+#include "ui/import/ImportDialog.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -108,28 +110,29 @@ Platform::UpgradeChoice QtPlatform::askUpgrade(QWidget* parent, const UpgradePro
     return UpgradeChoice::Cancel;
 }
 
-Platform::ImportChoice QtPlatform::askImport(QWidget* parent, const QString& text)
+Platform::ImportAnswer QtPlatform::askImport(QWidget* parent, const ImportRequest& request)
 {
-    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::NoButton, parent);
-    // The text names a file and what it holds: it is shown as it is, never as markup.
-    box.setTextFormat(Qt::PlainText);
-    QPushButton* add =
-        box.addButton(QApplication::translate("Platform", "Add to Catalogue"), QMessageBox::AcceptRole);
-    QPushButton* replace =
-        box.addButton(QApplication::translate("Platform", "Replace Catalogue"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-    add->setObjectName(QStringLiteral("AddToCatalogue"));
-    replace->setObjectName(QStringLiteral("ReplaceCatalogue"));
-    box.setDefaultButton(add);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == add) {
-        return ImportChoice::Add;
+    ImportDialog dialog(request.fileName, request.text, request.guess, request.offerListReading, parent);
+    ImportAnswer answer;
+    if (dialog.exec() != QDialog::Accepted) {
+        return answer;
     }
-    if (box.clickedButton() == replace) {
-        return ImportChoice::Replace;
+    switch (dialog.outcome()) {
+    case ImportDialog::Add:
+        answer.choice = ImportChoice::Add;
+        break;
+    case ImportDialog::Replace:
+        answer.choice = ImportChoice::Replace;
+        break;
+    case ImportDialog::ReadAsList:
+        answer.choice = ImportChoice::ReadAsList;
+        break;
+    case ImportDialog::Cancelled:
+        break;
     }
-    return ImportChoice::Cancel;
+    answer.layout = dialog.layout();
+    answer.skipDuplicates = dialog.skipDuplicates();
+    return answer;
 }
 
 bool QtPlatform::quitAfterFailedSave(QWidget* parent, const QString& text)

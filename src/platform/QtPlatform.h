@@ -8,7 +8,7 @@ public:
     void message(QWidget* parent, const QString& text) override;
     bool confirm(QWidget* parent, const QString& text) override;
     UpgradeChoice askUpgrade(QWidget* parent, const UpgradePrompt& prompt) override;
-    ImportChoice askImport(QWidget* parent, const QString& text) override;
+    ImportAnswer askImport(QWidget* parent, const ImportRequest& request) override;
     bool quitAfterFailedSave(QWidget* parent, const QString& text) override;
     QString openFileName(QWidget* parent, const QString& prompt, const QString& acceptCaption,
                          const QString& startFolder) override;

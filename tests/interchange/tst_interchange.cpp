@@ -1,8 +1,9 @@
 // Other programs' exports read as books, the CSV reader under them, and the CSV that Save As writes.
+#include "catalogue/BookListFile.h"
+#include "interchange/ColumnNames.h"
 #include "interchange/CsvReader.h"
 #include "interchange/CsvWriter.h"
 #include "interchange/ExportFile.h"
-#include "interchange/ExportHeader.h"
 #include "interchange/ExportMapping.h"
 #include "support/TestBooks.h"
 #include "support/TestFiles.h"
@@ -15,19 +16,59 @@ namespace {
 
 using Records = QList<QStringList>;
 
+struct ExportRead
+{
+    ImportProbe::Status status = ImportProbe::Ok;
+    ImportGuess guess;
+    BookTable books;
+};
+
+std::string_view view(const QByteArray& bytes)
+{
+    return {bytes.constData(), size_t(bytes.size())};
+}
+
 Records records(const QString& text, QChar delimiter)
 {
     Records out;
-    CsvReader reader(text, delimiter);
-    std::vector<QStringView> fields;
+    const QByteArray bytes = text.toUtf8();
+    CsvReader reader(view(bytes), char(delimiter.unicode()));
+    std::vector<std::string_view> fields;
     while (reader.next(fields)) {
         QStringList record;
-        for (const QStringView f : fields) {
-            record << f.toString();
+        for (const std::string_view f : fields) {
+            record << QString::fromUtf8(f.data(), qsizetype(f.size()));
         }
         out << record;
     }
     return out;
+}
+
+// The books of an export as the import reads them with the layout guessed.
+ExportRead readExportBytes(const QByteArray& bytes)
+{
+    const ImportProbe probe = probeImportBytes(bytes);
+    ExportRead read;
+    read.guess = probe.guess;
+    read.status = probe.status;
+    if (probe.status == ImportProbe::Ok &&
+        (probe.guess.kind == ImportGuess::Export || probe.guess.kind == ImportGuess::ExportOrList)) {
+        read.books = readExportBooks(view(probe.text), probe.guess.layout);
+    }
+    return read;
+}
+
+ExportRead readExportFile(const QString& path)
+{
+    const ImportProbe probe = probeImportFile(path);
+    ExportRead read;
+    read.guess = probe.guess;
+    read.status = probe.status;
+    if (probe.status == ImportProbe::Ok &&
+        (probe.guess.kind == ImportGuess::Export || probe.guess.kind == ImportGuess::ExportOrList)) {
+        read.books = readExportBooks(view(probe.text), probe.guess.layout);
+    }
+    return read;
 }
 
 // Books as "title|authors|medium|read|gist".
@@ -84,8 +125,12 @@ private slots:
     void notExportsOrNotText();
     void readCellWords_data();
     void readCellWords();
+    void realFiles_data();
+    void realFiles();
     void csvRoundTrip();
     void csvFileFromStart();
+    void largeFileInParts_data();
+    void largeFileInParts();
 };
 
 void InterchangeTest::csvRecords_data()
@@ -187,8 +232,12 @@ void InterchangeTest::headerRecognition_data()
     QTest::newRow("Quirebook's own") << "Title,Author(s),Medium,Read,Gist\r\n" << true << QChar(u',') << true;
     QTest::newRow("own names in another case") << "title,author(s),medium,read,gist\r\n"
                                                << true << QChar(u',') << false;
-    QTest::newRow("no title column") << "Author,Medium,Read\n" << false << QChar() << false;
-    QTest::newRow("a title word that is not the name") << "Book Title,Author\n" << false << QChar() << false;
+    QTest::newRow("no title column") << "Author,Medium,Read\n" << true << QChar(u',') << false;
+    QTest::newRow("a header without a title column") << "Book Title,Author\n" << true << QChar(u',') << false;
+    QTest::newRow("German names") << "Titel;Autor;Format;Gelesen\r\n" << true << QChar(u';') << false;
+    QTest::newRow("apostrophe-quoted names") << "'TITLE',\"'AUTHOR (first, last)'\",'DATE'\r\n"
+                                             << true << QChar(u',') << false;
+    QTest::newRow("unknown names only") << "Foo,Bar,Baz\n" << false << QChar() << false;
     QTest::newRow("list file line") << "Emma\tAusten, Jane\tPaperback\t1\tMatchmaking\n"
                                     << false << QChar() << false;
     QTest::newRow("list book called Title") << "Title\tAuthor\tMedium\t0\tGist\n"
@@ -203,10 +252,11 @@ void InterchangeTest::headerRecognition()
     QFETCH(bool, recognised);
     QFETCH(QChar, delimiter);
     QFETCH(bool, own);
-    const std::optional<ExportLayout> layout = recogniseExportHeader(text);
+    const QByteArray bytes = text.toUtf8();
+    const std::optional<ExportLayout> layout = recogniseExportHeader(view(bytes));
     QCOMPARE(layout.has_value(), recognised);
     if (layout) {
-        QCOMPARE(layout->delimiter, delimiter);
+        QCOMPARE(QChar(layout->delimiter), delimiter);
         QCOMPARE(layout->ownExport, own);
     }
 }
@@ -243,16 +293,16 @@ void InterchangeTest::exportsAsBooks_data()
                      "103\tBeloved\t\tMorrison, Toni\t\t\t\t\t\t\tEbook\tRead but unowned\t\n"
                      "104\tUlysses\t\tJoyce, James\t\t\t\t\t\t\t\tCurrently reading, Wishlist\t\n",
                  true, true)
-        << QStringList{"The Hobbit|Tolkien, J. R. R.|Paperback Book|1|Lovely. A journey.",
-                       "Οδύσσεια|Όμηρος, Fagles, Robert|Hardcover|0|Gift", "Beloved|Morrison, Toni|Ebook|1|",
-                       "Ulysses|Joyce, James||0|"};
+        << QStringList{"The Hobbit|J. R. R. Tolkien|Paperback Book|1|Lovely.",
+                       "Οδύσσεια|Όμηρος, Robert Fagles|Hardcover|0|Gift", "Beloved|Toni Morrison|Ebook|1|",
+                       "Ulysses|James Joyce||0|"};
     QTest::newRow("LibraryThing CSV")
         << QByteArray(
                "\xEF\xBB\xBF"
                "Book Id,Title,Primary Author,Secondary Author,Media,Collections,Review,Comments,Summary\r\n"
                "7,Middlemarch,\"Eliot, George\",,Paperback,\"Your library, Read\",,Long.,\"A town, "
                "1830\"\r\n")
-        << QStringList{"Middlemarch|Eliot, George|Paperback|1|Long. A town, 1830"};
+        << QStringList{"Middlemarch|George Eliot|Paperback|1|Long."};
     QTest::newRow("Tellico CSV")
         << QByteArray(
                "\"Title\",\"Subtitle\",\"Author\",\"Binding\",\"Publisher\",\"Read\",\"Comments\"\n"
@@ -279,6 +329,9 @@ void InterchangeTest::exportsAsBooks_data()
         << QStringList{"Emma|Jane Austen||0|", "Dune|||0|", "Kim|Rudyard Kipling||0|"};
     QTest::newRow("blank records skipped, a book without title kept")
         << QByteArray("Title,Author\n\n , \n,Anonymous\n") << QStringList{"|Anonymous||0|"};
+    QTest::newRow("HTML gist: a picture leaves nothing")
+        << QByteArray("Title,Review\nEmma,\"<p>Fine<img src=\"\"file:///etc/hostname\"\">.</p>\"\n")
+        << QStringList{"Emma|||0|Fine."};
     QTest::newRow("several gists and blanks around cells")
         << QByteArray("Title,Review,Notes,Summary\n  Emma  , Good. ,,\"Short\nand sweet\"\n")
         << QStringList{"Emma|||0|Good. Short and sweet"};
@@ -293,7 +346,7 @@ void InterchangeTest::exportsAsBooks()
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, expected);
     const ExportRead read = readExportBytes(bytes);
-    QCOMPARE(read.status, ExportRead::Ok);
+    QCOMPARE(read.status, ImportProbe::Ok);
     QCOMPARE(rows(read.books), expected);
 
     // The file reader finds the same.
@@ -301,7 +354,7 @@ void InterchangeTest::exportsAsBooks()
     const QString path = dir.filePath(QStringLiteral("export.csv"));
     QVERIFY(writeBytes(path, bytes));
     const ExportRead fromFile = readExportFile(path);
-    QCOMPARE(fromFile.status, ExportRead::Ok);
+    QCOMPARE(fromFile.status, ImportProbe::Ok);
     QCOMPARE(rows(fromFile.books), expected);
 }
 
@@ -322,6 +375,10 @@ void InterchangeTest::encodings_data()
         << QByteArray("Title,Author\n\x93"
                       "Caf\xE9\x94,Zo\xEB\nNa\xC3\xAFve,Kim\n")
         << QStringList{"\u201CCafé\u201D|Zoë||0|", "Naïve|Kim||0|"};
+    // A field that is valid UTF-8 stays UTF-8 beside one that is not, in the same record.
+    QTest::newRow("Windows-1252 field beside UTF-8 fields")
+        << QByteArray("Title,Author,Notes\nCort\xC3\xA1zar,Zo\xC3\xAB,Caf\xE9\n")
+        << QStringList{"Cortázar|Zoë||0|Café"};
 }
 
 void InterchangeTest::encodings()
@@ -329,7 +386,7 @@ void InterchangeTest::encodings()
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, expected);
     const ExportRead read = readExportBytes(bytes);
-    QCOMPARE(read.status, ExportRead::Ok);
+    QCOMPARE(read.status, ImportProbe::Ok);
     QCOMPARE(rows(read.books), expected);
 }
 
@@ -337,36 +394,53 @@ void InterchangeTest::notExportsOrNotText_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("status");
+    QTest::addColumn<int>("kind");
 
-    QTest::newRow("list file") << QByteArray("Emma\tAusten, Jane\tPaperback\t1\t\n")
-                               << int(ExportRead::NotExport);
+    QTest::newRow("list file") << QByteArray("Emma\tAusten, Jane\tPaperback\t1\t\n") << int(ImportProbe::Ok)
+                               << int(ImportGuess::ListFile);
     QTest::newRow("list file, UTF-16")
-        << utf16("Title\tX\tY\t0\t\n", true, true) << int(ExportRead::NotExport);
-    QTest::newRow("empty") << QByteArray() << int(ExportRead::NotExport);
-    QTest::newRow("picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << int(ExportRead::NotExport);
-    QTest::newRow("NUL after a header")
-        << QByteArray("Title,Author\nEm\0ma,Jane\n", 24) << int(ExportRead::NotText);
+        << utf16("Title\tX\tY\t0\t\n", true, true) << int(ImportProbe::Ok) << int(ImportGuess::ListFile);
+    QTest::newRow("empty") << QByteArray() << int(ImportProbe::Ok) << int(ImportGuess::NoBooks);
+    QTest::newRow("a byte-order mark alone, UTF-16")
+        << QByteArray("\xFF\xFE") << int(ImportProbe::Ok) << int(ImportGuess::NoBooks);
+    QTest::newRow("picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << int(ImportProbe::NotText)
+                             << int(ImportGuess::NoBooks);
+    QTest::newRow("NUL after a header") << QByteArray("Title,Author\nEm\0ma,Jane\n", 24)
+                                        << int(ImportProbe::NotText) << int(ImportGuess::NoBooks);
     QTest::newRow("NUL in UTF-16") << utf16(QStringLiteral("Title\nEm") + QChar(0) + "ma\n", true, true)
-                                   << int(ExportRead::NotText);
+                                   << int(ImportProbe::NotText) << int(ImportGuess::NoBooks);
+    QTest::newRow("titles, one with a comma")
+        << QByteArray("Emma, a novel\nDune\n") << int(ImportProbe::Ok) << int(ImportGuess::ListFile);
+    QTest::newRow("the same number of semicolons")
+        << QByteArray("a;b;c\nd;e;f\n") << int(ImportProbe::Ok) << int(ImportGuess::ExportOrList);
+    QTest::newRow("a quoted comma") << QByteArray("Emma,\"Austen, Jane\"\nDune,Herbert\n")
+                                    << int(ImportProbe::Ok) << int(ImportGuess::Export);
+    QTest::newRow("a quoted line break")
+        << QByteArray("Emma,\"one\ntwo\"\n") << int(ImportProbe::Ok) << int(ImportGuess::Export);
+    QTest::newRow("a quote inside a title is text")
+        << QByteArray("He said \"hi, there\"\nDune\n") << int(ImportProbe::Ok) << int(ImportGuess::ListFile);
 }
 
 void InterchangeTest::notExportsOrNotText()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, status);
+    QFETCH(int, kind);
     const ExportRead read = readExportBytes(bytes);
     QCOMPARE(int(read.status), status);
-    QCOMPARE(read.books.size(), size_t(0));
+    QCOMPARE(int(read.guess.kind), kind);
 }
 
 void InterchangeTest::readCellWords_data()
 {
     QTest::addColumn<QString>("cell");
     QTest::addColumn<bool>("read");
-    for (const char* yes : {"true", "TRUE", "Yes", "y", "X", "1", " 1 ", "\u2713", "\u2714", "\u2611"}) {
+    for (const char* yes : {"true", "TRUE", "Yes", "y", "X", "1", " 1 ", "\u2713", "\u2714", "\u2611", "WAHR",
+                            "ja", "VRAI", "oui", "VERDADERO", "s\u00ed", "VERO", "s\u00ec", "WAAR"}) {
         QTest::newRow(yes) << QString::fromUtf8(yes) << true;
     }
-    for (const char* no : {"false", "No", "n", "0", "", "\u2717", "maybe", "11", "read"}) {
+    for (const char* no : {"false", "No", "n", "0", "", "\u2717", "maybe", "11", "read", "FALSCH", "nein",
+                           "FAUX", "FALSO", "ONWAAR", "nee"}) {
         QTest::newRow(*no ? no : "(empty)") << QString::fromUtf8(no) << false;
     }
 }
@@ -376,6 +450,139 @@ void InterchangeTest::readCellWords()
     QFETCH(QString, cell);
     QFETCH(bool, read);
     QCOMPARE(readCellSaysRead(cell), read);
+}
+
+void InterchangeTest::realFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QChar>("delimiter");
+    QTest::addColumn<bool>("header");
+    QTest::addColumn<QString>(
+        "userFields"); // "column=field,..." the user sets in the dialog; empty: as guessed
+    QTest::addColumn<QStringList>("books"); // as the import reads them; for a list file, as the list reader
+
+    const QChar none;
+    QTest::newRow("Goodreads: HTML review, ISBNs as formulas, shelves, multi-line note")
+        << "goodreads_library_export.csv" << int(ImportGuess::Export) << QChar(u',') << true << ""
+        << QStringList{"Pride and Prejudice|Jane Austen|Paperback|1|Sharp and funny. The ball at Netherfield "
+                       "& the letter.",
+                       "Good Omens|Terry Pratchett, Neil Gaiman|Hardcover|0|Lent to Sam, back by May",
+                       "The Hunger Games|Suzanne Collins|Kindle Edition|0|Tense. Half way."};
+    QTest::newRow("Goodreads rows without their header, known by their shape")
+        << "goodreads_headerless.csv" << int(ImportGuess::Export) << QChar(u',') << false << ""
+        << QStringList{"Pride and Prejudice|Jane Austen|Paperback|1|Sharp and funny. The ball at Netherfield "
+                       "& the letter.",
+                       "Good Omens|Terry Pratchett, Neil Gaiman|Hardcover|0|Lent to Sam, back by May",
+                       "The Hunger Games|Suzanne Collins|Kindle Edition|0|Tense. Half way."};
+    QTest::newRow("rows without a header: the user maps them")
+        << "headerless.csv" << int(ImportGuess::Export) << QChar(u',') << false
+        << "2=Title,3=Authors,4=Medium"
+        << QStringList{"Walden|Henry David Thoreau|Paperback|0|",
+                       "Good Omens, a novel|Terry Pratchett, Neil Gaiman||0|"};
+    QTest::newRow("LibraryThing TSV: last-first, | names, generated Summary, 8-bit byte in Subjects")
+        << "librarything_export.tsv" << int(ImportGuess::Export) << QChar(u'\t') << true << ""
+        << QStringList{
+               "More Than Two|Franklin Veaux, Eve Rickert, Janet Hardy|Paperback|1|Signed copy From the fair",
+               "Rayuela|Julio Cortázar|Hardcover|1|Un juego.", "The Odyssey|Homer, Robert Fagles|Ebook|0|"};
+    QTest::newRow("LibraryThing's older CSV: apostrophe-quoted names, multi-line Subjects")
+        << "librarything_old.csv" << int(ImportGuess::Export) << QChar(u',') << true << ""
+        << QStringList{"Middlemarch|George Eliot||0|Long, and worth it.",
+                       "Bleak House|Charles Dickens||0|Fog."};
+    QTest::newRow("calibre catalog: & between authors, #read, HTML comments")
+        << "calibre_catalog.csv" << int(ImportGuess::Export) << QChar(u',') << true << ""
+        << QStringList{"Good Omens|Terry Pratchett, Neil Gaiman||1|Funny. The end of the world & a baby.",
+                       "Frankenstein|Mary Shelley||0|"};
+    QTest::newRow("Tellico: Plot Summary and Comments, Subtitle left out")
+        << "tellico_export.csv" << int(ImportGuess::Export) << QChar(u',') << true << ""
+        << QStringList{
+               "Frankenstein|Mary Shelley|Paperback|1|A creature made and abandoned. Read for the club",
+               "The Odyssey|Homer, Robert Fagles|Hardback|0|Gift from Anna"};
+    QTest::newRow("StoryGraph: Read Status")
+        << "storygraph_export.csv" << int(ImportGuess::Export) << QChar(u',') << true << ""
+        << QStringList{"Dracula|Bram Stoker|paperback|1|Letters and diaries.", "Emma|Jane Austen|digital|0|",
+                       "Moby-Dick|Herman Melville|audio|0|"};
+    QTest::newRow("Quirebook's own CSV, cells exactly")
+        << "quirebook_export.csv" << int(ImportGuess::Export) << QChar(u',') << true << ""
+        << QStringList{" Emma |Austen, Jane|Paperback|1|Matchmaking; \"Highbury\"",
+                       "Dune|Herbert, Frank|E-book|0|"};
+    const struct
+    {
+        const char* file;
+        const char* books[2];
+    } spreadsheets[] = {
+        {"calc_en.csv", {"Walden|Henry David Thoreau|Paperback|1|", "Ulysses|James Joyce||0|"}},
+        {"calc_de.csv", {"Der Zauberberg|Thomas Mann|Taschenbuch|1|", "Effi Briest|Theodor Fontane||0|"}},
+        {"calc_fr.csv", {"Les Misérables|Victor Hugo|Poche|1|", "Germinal|Émile Zola||0|"}},
+        {"calc_es.csv", {"Don Quijote|Miguel de Cervantes|Tapa dura|1|", "La Regenta|Leopoldo Alas||0|"}},
+        {"calc_it.csv",
+         {"I promessi sposi|Alessandro Manzoni|Brossura|1|",
+          "Il Gattopardo|Giuseppe Tomasi di Lampedusa||0|"}},
+        {"calc_nl.csv", {"Max Havelaar|Multatuli|Paperback|1|", "De avonden|Gerard Reve||0|"}},
+    };
+    for (const auto& sheet : spreadsheets) {
+        QTest::addRow("spreadsheet, localised names and booleans: %s", sheet.file)
+            << sheet.file << int(ImportGuess::Export)
+            << QChar(QString::fromLatin1(sheet.file).endsWith(u"en.csv") ? u',' : u';') << true << ""
+            << QStringList{QString::fromUtf8(sheet.books[0]), QString::fromUtf8(sheet.books[1])};
+    }
+    QTest::newRow("a header without a title column: the user picks it")
+        << "name_author_year.csv" << int(ImportGuess::Export) << QChar(u',') << true << "1=Title"
+        << QStringList{"Walden|Henry David Thoreau||0|", "Ulysses|James Joyce||0|"};
+    QTest::newRow("titles with commas may be a list")
+        << "titles_with_commas.txt" << int(ImportGuess::ExportOrList) << QChar(u',') << false << ""
+        << QStringList{"Emma, a novel|||0|", "Walden, or Life in the Woods|||0|"};
+    QTest::newRow("list file") << "list_file.txt" << int(ImportGuess::ListFile) << none << false << ""
+                               << QStringList{"Emma|Jane Austen|Paperback|1|Matchmaking",
+                                              "Dune|Frank Herbert|E-book|0|"};
+    QTest::newRow("empty file") << "empty.csv" << int(ImportGuess::NoBooks) << none << false << ""
+                                << QStringList();
+    QTest::newRow("a byte-order mark alone")
+        << "bom_only.txt" << int(ImportGuess::NoBooks) << none << false << "" << QStringList();
+    QTest::newRow("blank lines only")
+        << "blank_lines.txt" << int(ImportGuess::NoBooks) << none << false << "" << QStringList();
+}
+
+void InterchangeTest::realFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(int, kind);
+    QFETCH(QChar, delimiter);
+    QFETCH(bool, header);
+    QFETCH(QString, userFields);
+    QFETCH(QStringList, books);
+
+    const QString path = QStringLiteral(QB_FIXTURES_DIR "/") + file;
+    QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    const ImportProbe probe = probeImportFile(path);
+    QCOMPARE(probe.status, ImportProbe::Ok);
+    QCOMPARE(int(probe.guess.kind), kind);
+    if (kind == ImportGuess::NoBooks) {
+        QVERIFY(books.isEmpty());
+        return;
+    }
+    if (kind == ImportGuess::ListFile || (kind == ImportGuess::ExportOrList && userFields.isEmpty())) {
+        // Read as the list file it is, or as "Read as a Quirebook list" reads it.
+        const BookListRead list = readBookListFile(path, true);
+        QCOMPARE(list.status, BookListRead::Ok);
+        QCOMPARE(rows(list.books), books);
+        return;
+    }
+    ExportLayout layout = probe.guess.layout;
+    QCOMPARE(QChar(layout.delimiter), delimiter);
+    QCOMPARE(layout.header, header);
+    QCOMPARE(layout.hasTitle(), userFields.isEmpty());
+    for (const QString& pair : userFields.split(u',', Qt::SkipEmptyParts)) {
+        const int column = pair.section(u'=', 0, 0).toInt() - 1;
+        const QString field = pair.section(u'=', 1);
+        const BookField f = field == u"Title"     ? BookField::Title
+                            : field == u"Authors" ? BookField::Authors
+                                                  : BookField::Medium;
+        QVERIFY(column >= 0 && size_t(column) < layout.columns.size());
+        layout.columns[size_t(column)] = plainUse(f);
+    }
+    QCOMPARE(rows(readExportBooks(view(probe.text), layout)), books);
+    QCOMPARE(countExportBooks(view(probe.text), layout), size_t(books.size()));
 }
 
 void InterchangeTest::csvRoundTrip()
@@ -392,7 +599,7 @@ void InterchangeTest::csvRoundTrip()
         bytes.startsWith("\xEF\xBB\xBFTitle,Author(s),Medium,Read,Gist\r\nEmma,\"Austen, Jane\",Paperback,1,"
                          "\"Matchmaking; \"\"Highbury\"\"\"\r\n"));
     const ExportRead read = readExportBytes(bytes);
-    QCOMPARE(read.status, ExportRead::Ok);
+    QCOMPARE(read.status, ImportProbe::Ok);
     QCOMPARE(rows(read.books), rows(BookTable(books)));
     QVERIFY(read.books == BookTable(books));
 
@@ -422,8 +629,56 @@ void InterchangeTest::csvFileFromStart()
     const QString path = dir.filePath(QStringLiteral("big.csv"));
     QVERIFY(writeBytes(path, bytes));
     const ExportRead read = readExportFile(path);
-    QCOMPARE(read.status, ExportRead::Ok);
+    QCOMPARE(read.status, ImportProbe::Ok);
     QCOMPARE(rows(read.books), expected);
+}
+
+// A file of several megabytes is read in parts at once; each part must begin where a record does, also
+// where a line break inside quotes, or a lone quote in an unquoted field, lies near a part's start.
+void InterchangeTest::largeFileInParts_data()
+{
+    QTest::addColumn<QByteArray>("firstRecord");
+    QTest::addColumn<QString>("firstBook");
+
+    QTest::newRow("quotes in pairs") << QByteArray("First,plain,,0,\r\n") << "First|plain||0|";
+    QTest::newRow("a lone quote in an unquoted field")
+        << QByteArray("5\" disk,plain,,0,\r\n") << "5\" disk|plain||0|";
+}
+
+void InterchangeTest::largeFileInParts()
+{
+    QFETCH(QByteArray, firstRecord);
+    QFETCH(QString, firstBook);
+
+    QByteArray bytes = "Title,Author(s),Medium,Read,Gist\r\n" + firstRecord;
+    QStringList expected{firstBook};
+    for (int i = 0; bytes.size() < 6 * (1 << 20); ++i) {
+        const QByteArray n = QByteArray::number(i);
+        // Every record holds quoted line breaks, so that a part's start can fall inside one.
+        bytes += "Book " + n + ",\"Author, " + n + "\",Paperback," + (i % 2 ? "1" : "0") +
+                 ",\"line one\nline " + n + "\r\nand \"\"three\"\"\"\r\n";
+        expected << QStringLiteral("Book %1|Author, %1|Paperback|%2|line one line %1  and \"three\"")
+                        .arg(i)
+                        .arg(i % 2);
+    }
+    const ImportProbe probe = probeImportBytes(bytes);
+    QCOMPARE(int(probe.guess.kind), int(ImportGuess::Export));
+    QVERIFY(probe.guess.layout.ownExport);
+    const BookTable books = readExportBooks(view(probe.text), probe.guess.layout);
+    QCOMPARE(rows(books), expected);
+
+    // The file is read in shares at once; read so, it gives the same books.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.csv"));
+    QVERIFY(writeBytes(path, bytes + QByteArray(8 << 20, '\n')));
+    const ImportProbe fromFile = probeImportFile(path);
+    QCOMPARE(fromFile.status, ImportProbe::Ok);
+    QCOMPARE(rows(readExportBooks(view(fromFile.text), fromFile.guess.layout)), expected);
+    // A NUL byte in any share makes it no text.
+    QByteArray withNul = bytes + QByteArray(8 << 20, '\n');
+    withNul[withNul.size() - 100] = '\0';
+    QVERIFY(writeBytes(path, withNul));
+    QCOMPARE(probeImportFile(path).status, ImportProbe::NotText);
 }
 
 QTEST_GUILESS_MAIN(InterchangeTest)

@@ -551,7 +551,7 @@ void tst_Window1Files::importReplacesCatalogue_data()
                        "Ulysses|Joyce, James|Hardcover|0|Dublin",   "Bare title|||0|",
                        "Kim|Kipling, Rudyard|Paperback|0|",         "Beloved|Morrison, Toni|Hardcover|1|"}
         << QStringList{"Bare title", "Dune", "Ulysses", "Kim", "Emma", "Beloved"};
-    QTest::newRow("empty file") << QByteArray() << QStringList() << QStringList();
+    // An empty file no longer empties the catalogue: tst_window1imports' nothingToImport.
     // A NUL is a flaw in a list, read as a blank.
     QTest::newRow("NUL inside a line") << literalBytes("Emma\tAusten\0Jane\tPaperback\t1\t\n")
                                        << QStringList{"Emma|Austen Jane|Paperback|1|"} << QStringList{"Emma"};

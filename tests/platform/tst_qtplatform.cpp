@@ -68,8 +68,6 @@ private slots:
     void upgradePromptLayout_data();
     void upgradePromptLayout();
     void messageShowsPlainText();
-    void importQuestion_data();
-    void importQuestion();
     void dialogsStartAtHomeWithoutDocuments_data();
     void dialogsStartAtHomeWithoutDocuments();
 
@@ -232,58 +230,6 @@ void TestQtPlatform::messageShowsPlainText()
                           [](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
     platform.message(nullptr, richDescription);
     QCOMPARE(format, Qt::PlainText);
-}
-
-void TestQtPlatform::importQuestion_data()
-{
-    QTest::addColumn<QString>("press"); // a button's caption, or a key
-    QTest::addColumn<int>("expected");
-
-    QTest::newRow("Add to Catalogue") << "Add to Catalogue" << int(Platform::ImportChoice::Add);
-    QTest::newRow("Replace Catalogue") << "Replace Catalogue" << int(Platform::ImportChoice::Replace);
-    QTest::newRow("Cancel") << "Cancel" << int(Platform::ImportChoice::Cancel);
-    QTest::newRow("Return takes the default") << "Return" << int(Platform::ImportChoice::Add);
-    QTest::newRow("Escape cancels") << "Escape" << int(Platform::ImportChoice::Cancel);
-}
-
-void TestQtPlatform::importQuestion()
-{
-    QFETCH(QString, press);
-    QFETCH(int, expected);
-
-    QtPlatform platform;
-    // A file name is the user's: markup in it is shown as it is.
-    const QString text = QStringLiteral("\"<b>books</b>.csv\" holds 2 books in a table with a header row.");
-    Qt::TextFormat format = Qt::AutoText;
-    QString shown;
-    QStringList captions;
-    QString defaultCaption;
-    whenOpen<QMessageBox>(
-        [&](QMessageBox* box) {
-            format = box->textFormat();
-            shown = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
-            for (const QAbstractButton* b : box->buttons()) {
-                captions << b->text().remove(u'&');
-            }
-            captions.sort();
-            defaultCaption = box->defaultButton() ? box->defaultButton()->text().remove(u'&') : QString();
-        },
-        [press](QMessageBox* box) {
-            if (press == u"Return" || press == u"Escape") {
-                QTest::keyClick(box, press == u"Return" ? Qt::Key_Return : Qt::Key_Escape);
-                return;
-            }
-            for (QAbstractButton* b : box->buttons()) {
-                if (b->text().remove(u'&') == press) {
-                    b->click();
-                }
-            }
-        });
-    QCOMPARE(int(platform.askImport(nullptr, text)), expected);
-    QCOMPARE(format, Qt::PlainText);
-    QCOMPARE(shown, text);
-    QCOMPARE(captions, (QStringList{"Add to Catalogue", "Cancel", "Replace Catalogue"}));
-    QCOMPARE(defaultCaption, QStringLiteral("Add to Catalogue"));
 }
 
 void TestQtPlatform::dialogsStartAtHomeWithoutDocuments_data()

@@ -5,6 +5,7 @@
 #include <QPrinter>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // A platform that answers from a script and records what the program asked.
 class FakePlatform : public Platform
@@ -23,6 +24,8 @@ public:
     QString saveAnswer;
     QString saveFilterAnswer; // empty: the dialog's first filter
     ImportChoice importAnswer = ImportChoice::Cancel;
+    std::optional<ExportLayout> importLayoutAnswer; // empty: the layout guessed
+    bool skipDuplicatesAnswer = false;
     QString printToPdf; // empty: the print dialog is cancelled
     bool shift = false;
     QRect screen{0, 0, 1280, 1024};
@@ -34,7 +37,7 @@ public:
     QStringList confirmations;
     QList<UpgradePrompt> upgradePrompts;
     QStringList failedSaveMessages;
-    QStringList importQuestions;
+    QList<ImportRequest> importRequests; // their texts are gone once asked
     QStringList openPrompts, openCaptions, openFolders;
     QStringList saveSuggestions, saveFilters;
     int printDialogs = 0;
@@ -61,10 +64,12 @@ public:
         upgradePrompts << prompt;
         return upgradeAnswer;
     }
-    ImportChoice askImport(QWidget*, const QString& text) override
+    ImportAnswer askImport(QWidget*, const ImportRequest& request) override
     {
-        importQuestions << text;
-        return importAnswer;
+        ImportRequest kept = request;
+        kept.text = {};
+        importRequests << kept;
+        return {importAnswer, importLayoutAnswer.value_or(request.guess), skipDuplicatesAnswer};
     }
     bool quitAfterFailedSave(QWidget*, const QString& text) override
     {

@@ -10,7 +10,7 @@
 
 struct Book;
 struct BookListRead;
-struct ExportRead;
+struct ImportProbe;
 class BookModel;
 class BookTableView;
 class ClickArea;
@@ -93,8 +93,10 @@ private:
     QString saveFailureText(const QString& reason) const;
     void replaceCatalogue(const QString& path);
     void reportUnimportable(const QString& name, bool notText);
-    // Asks whether the books of another program's export are added or replace the catalogue.
-    void takeExport(const QString& path, ExportRead exported);
+    void reportNoBooks(const QString& name);
+    // Asks, in the import dialog, how the books of another program's export are read, and whether they
+    // are added or replace the catalogue.
+    void takeExport(const QString& path, const ImportProbe& probe);
     // Replaces the catalogue with books, as an import of the file called name does.
     void takeBooksInPlace(const QString& name, BookTable books);
 

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSet>
+#include <stdexcept>
 
 void Window1::refreshCount()
 {
@@ -106,51 +108,123 @@ bool Window1::_FileOpen_Action()
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         return true;
     }
-    ExportRead exported = readExportFile(path);
-    if (exported.status == ExportRead::NotExport) {
+    ImportProbe probe = probeImportFile(path);
+    const QString name = QDir::toNativeSeparators(path);
+    if (probe.status != ImportProbe::Ok) {
+        reportUnimportable(name, probe.status == ImportProbe::NotText);
+        return true;
+    }
+    switch (probe.guess.kind) {
+    case ImportGuess::NoBooks:
+        reportNoBooks(name);
+        break;
+    case ImportGuess::ListFile:
         replaceCatalogue(path);
-    } else {
-        takeExport(path, std::move(exported));
+        break;
+    case ImportGuess::Export:
+    case ImportGuess::ExportOrList:
+        takeExport(path, probe);
+        break;
     }
     return true;
 }
 
-void Window1::takeExport(const QString& path, ExportRead exported)
+void Window1::reportNoBooks(const QString& name)
+{
+    platform().message(this, tr("\"%1\" holds no books. The catalogue is unchanged.").arg(name));
+}
+
+namespace {
+// Title and author as the duplicate check compares them: letter case and surrounding blanks aside.
+QString duplicateKey(QStringView title, QStringView authors)
+{
+    return title.trimmed().toString().toCaseFolded() + u'\t' + authors.trimmed().toString().toCaseFolded();
+}
+
+BookTable withoutBooksOf(const BookTable& catalogue, const BookTable& books)
+{
+    QSet<QString> present;
+    present.reserve(qsizetype(catalogue.size()));
+    for (size_t i = 0; i < catalogue.size(); ++i) {
+        present.insert(duplicateKey(catalogue.cell(i, TitleColumn), catalogue.cell(i, AuthorsColumn)));
+    }
+    BookTable kept;
+    for (size_t i = 0; i < books.size(); ++i) {
+        if (!present.contains(duplicateKey(books.cell(i, TitleColumn), books.cell(i, AuthorsColumn)))) {
+            kept.append(books.view(i));
+        }
+    }
+    return kept;
+}
+} // namespace
+
+void Window1::takeExport(const QString& path, const ImportProbe& probe)
 {
     const QString name = QDir::toNativeSeparators(path);
-    if (exported.status != ExportRead::Ok) {
-        reportUnimportable(name, exported.status == ExportRead::NotText);
-        return;
-    }
-    const size_t count = exported.books.size();
-    if (count == 0) {
+    const std::string_view text(probe.text.constData(), size_t(probe.text.size()));
+    const ExportLayout& guess = probe.guess.layout;
+    if (guess.header && probe.guess.kind == ImportGuess::Export && countExportBooks(text, guess) == 0) {
         platform().message(this,
                            tr("\"%1\" has a header row but no books. The catalogue is unchanged.").arg(name));
         return;
     }
-    const QString books = count == 1 ? tr("1 book") : tr("%1 books").arg(count);
-    const Platform::ImportChoice choice = platform().askImport(
-        this, tr("\"%1\" holds %2 in a table with a header row. Add them after the books of the "
-                 "catalogue, or replace the catalogue with them?")
-                  .arg(name, books));
-    if (choice == Platform::ImportChoice::Cancel) {
+    const Platform::ImportAnswer answer =
+        platform().askImport(this, {path, text, guess, probe.guess.kind == ImportGuess::ExportOrList});
+    switch (answer.choice) {
+    case Platform::ImportChoice::Cancel:
+        return;
+    case Platform::ImportChoice::ReadAsList:
+        replaceCatalogue(path);
+        return;
+    case Platform::ImportChoice::Add:
+    case Platform::ImportChoice::Replace:
+        break;
+    }
+    // The dialog asks for a title column; without one there is no book to make.
+    if (!answer.layout.hasTitle()) {
         return;
     }
-    if (choice == Platform::ImportChoice::Replace) {
-        takeBooksInPlace(name, std::move(exported.books));
+    BookTable books;
+    try {
+        books = readExportBooks(text, answer.layout);
+    } catch (const std::length_error&) {
+        // A book longer than the catalogue can hold.
+        reportUnimportable(name, false);
         return;
     }
-    m_model->appendBooks(std::move(exported.books));
+    if (books.empty()) {
+        reportNoBooks(name);
+        return;
+    }
+    if (answer.choice == Platform::ImportChoice::Replace) {
+        takeBooksInPlace(name, std::move(books));
+        return;
+    }
+    if (answer.skipDuplicates) {
+        books = withoutBooksOf(m_model->books(), books);
+        if (books.empty()) {
+            platform().message(this, tr("Every book in \"%1\" is already in the catalogue. The catalogue is "
+                                        "unchanged.")
+                                         .arg(name));
+            return;
+        }
+    }
+    m_model->appendBooks(std::move(books));
     SaveList();
 }
 
 void Window1::replaceCatalogue(const QString& path)
 {
-    // The import replaces the catalogue and saves it at once, so a file that is not a list is refused.
+    // The import replaces the catalogue and saves it at once, so a file that is not a list is refused, and
+    // one without books never empties the catalogue.
     BookListRead read = readBookListFile(path, true);
     const QString name = QDir::toNativeSeparators(path);
     if (read.status != BookListRead::Ok) {
         reportUnimportable(name, read.status == BookListRead::NotText);
+        return;
+    }
+    if (read.books.empty()) {
+        reportNoBooks(name);
         return;
     }
     takeBooksInPlace(name, std::move(read.books));
@@ -185,13 +259,23 @@ bool Window1::_FileSaveAs_Action()
     const QString suggested = QDir(documentsFolder()).filePath(QStringLiteral("Library Data XXX.txt"));
     const QString csvFilter = tr("CSV with a header row (*.csv)");
     QString chosenFilter;
-    const QString path = platform().saveFileName(
+    QString path = platform().saveFileName(
         this, suggested, moduleState().TextFileType.dialogFilter() + QStringLiteral(";;") + csvFilter,
         &chosenFilter);
     if (path.isEmpty()) {
         return true;
     }
     const bool csv = chosenFilter == csvFilter || path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+    // A name typed without an extension gets the chosen filter's; the dialog asked about replacing the
+    // name as typed, so a file already there under the longer name is asked about here.
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += csv ? QStringLiteral(".csv") : QStringLiteral(".txt");
+        if (QFileInfo::exists(path) &&
+            !platform().confirm(this, tr("\"%1\" already exists. Do you want to replace it?")
+                                          .arg(QDir::toNativeSeparators(path)))) {
+            return true;
+        }
+    }
     QString reason;
     const bool written = csv ? writeCsvFile(path, m_model->books(), &reason)
                              : writeBookListFile(path, m_model->books(), &reason);
