@@ -1,5 +1,6 @@
 #include "interchange/ExportFile.h"
 
+#include "catalogue/ListLineCodec.h"
 #include "catalogue/TextDecoding.h"
 #include "interchange/CsvReader.h"
 #include "interchange/ExportMapping.h"
@@ -57,15 +58,26 @@ QByteArray importText(QByteArray bytes)
     return bytes;
 }
 
+namespace {
+// A NUL here and there in text is a flaw, read as a blank as in a list file.
+void blankNuls(QByteArray& text)
+{
+    if (text.contains('\0')) {
+        text.replace('\0', ' ');
+    }
+}
+} // namespace
+
 ImportProbe probeImportBytes(const QByteArray& bytes)
 {
     ImportProbe probe;
     probe.text = importText(bytes);
-    if (probe.text.contains('\0')) {
+    if (!looksLikeText(probe.text)) {
         probe.status = ImportProbe::NotText;
         probe.text.clear();
         return probe;
     }
+    blankNuls(probe.text);
     probe.guess =
         guessImport(view(probe.text).substr(0, size_t(sampleBytes)), probe.text.size() <= sampleBytes);
     return probe;
@@ -133,7 +145,7 @@ ImportProbe probeImportFile(const QString& path)
     const QByteArray head = file.read(sampleBytes + 4);
     const QByteArray headText = importText(head);
     const bool whole = file.atEnd();
-    if (headText.contains('\0')) {
+    if (!looksLikeText(headText)) {
         probe.status = ImportProbe::NotText;
         return probe;
     }
@@ -157,10 +169,6 @@ ImportProbe probeImportFile(const QString& path)
         probe.reason = file.errorString();
         return probe;
     }
-    if (nul) {
-        probe.status = ImportProbe::NotText;
-        return probe;
-    }
     if (whole) {
         probe.text = headText;
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {
@@ -170,9 +178,8 @@ ImportProbe probeImportFile(const QString& path)
     } else {
         probe.text = importText(std::move(bytes));
     }
-    if (probe.text.contains('\0')) {
-        probe.status = ImportProbe::NotText;
-        probe.text.clear();
+    if (nul || probe.text.contains('\0')) {
+        blankNuls(probe.text);
     }
     return probe;
 }

@@ -405,10 +405,11 @@ void InterchangeTest::notExportsOrNotText_data()
         << QByteArray("\xFF\xFE") << int(ImportProbe::Ok) << int(ImportGuess::NoBooks);
     QTest::newRow("picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << int(ImportProbe::NotText)
                              << int(ImportGuess::NoBooks);
-    QTest::newRow("NUL after a header") << QByteArray("Title,Author\nEm\0ma,Jane\n", 24)
-                                        << int(ImportProbe::NotText) << int(ImportGuess::NoBooks);
-    QTest::newRow("NUL in UTF-16") << utf16(QStringLiteral("Title\nEm") + QChar(0) + "ma\n", true, true)
-                                   << int(ImportProbe::NotText) << int(ImportGuess::NoBooks);
+    // A NUL here and there is a flaw in text, read as a blank; data is full of them.
+    QTest::newRow("NUL after a header")
+        << QByteArray("Title,Author\nEm\0ma,Jane\n", 24) << int(ImportProbe::Ok) << int(ImportGuess::Export);
+    QTest::newRow("NULs through the start") << QByteArray("Title,Author\n\0\0\0\0ma,Jane\n", 26)
+                                            << int(ImportProbe::NotText) << int(ImportGuess::NoBooks);
     QTest::newRow("titles, one with a comma")
         << QByteArray("Emma, a novel\nDune\n") << int(ImportProbe::Ok) << int(ImportGuess::ListFile);
     QTest::newRow("the same number of semicolons")
@@ -674,11 +675,13 @@ void InterchangeTest::largeFileInParts()
     const ImportProbe fromFile = probeImportFile(path);
     QCOMPARE(fromFile.status, ImportProbe::Ok);
     QCOMPARE(rows(readExportBooks(view(fromFile.text), fromFile.guess.layout)), expected);
-    // A NUL byte in any share makes it no text.
+    // A NUL byte in a share is a flaw read as a blank: here in place of the blank in a late book's title.
     QByteArray withNul = bytes + QByteArray(8 << 20, '\n');
-    withNul[withNul.size() - 100] = '\0';
+    withNul[withNul.lastIndexOf("Book ") + 4] = '\0';
     QVERIFY(writeBytes(path, withNul));
-    QCOMPARE(probeImportFile(path).status, ImportProbe::NotText);
+    const ImportProbe withBlank = probeImportFile(path);
+    QCOMPARE(withBlank.status, ImportProbe::Ok);
+    QCOMPARE(rows(readExportBooks(view(withBlank.text), withBlank.guess.layout)), expected);
 }
 
 QTEST_GUILESS_MAIN(InterchangeTest)

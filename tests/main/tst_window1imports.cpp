@@ -158,10 +158,9 @@ void tst_Window1Imports::exportWithoutBooks_data()
 
     QTest::newRow("header only") << QByteArray("Title,Author,Read\r\n")
                                  << "\"%1\" has a header row but no books. The catalogue is unchanged.";
-    QTest::newRow("NUL in a cell")
-        << QByteArray("Title,Author\nEm\0ma,Austen\n", 26)
-        << "\"%1\" is not a book list: it holds data that is not text. The catalogue "
-           "is unchanged.";
+    QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
+                               << "\"%1\" is not a book list: it holds data that is not text. The catalogue "
+                                  "is unchanged.";
 }
 
 void tst_Window1Imports::exportWithoutBooks()
