@@ -25,15 +25,16 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     setDesktopFileName(QStringLiteral("quirebook"));
     setWindowIcon(quirebookIcon());
     installQtTranslations(*this, QLocale::system());
+    // Caught from before the lock is taken, so that no signal finds this copy between taking the lock and
+    // running; what a signal does is decided once it is known whether this copy runs.
+    m_termination = new TerminationSignals(this);
 }
 
 void App::startRunning()
 {
     // A logout, a shutdown or a kill by signal closes the main window as File / Quit does, so the
-    // catalogue and the window position are saved. A copy that does not run never gets here: a signal
-    // ends it as it would any program, with nothing built and nothing to save.
-    auto* termination = new TerminationSignals(this);
-    connect(termination, &TerminationSignals::terminationRequested, this, &quitApplication);
+    // catalogue and the window position are saved.
+    connect(m_termination, &TerminationSignals::terminationRequested, this, &quitApplication);
     connect(this, &QGuiApplication::commitDataRequest, this, [](QSessionManager&) { quitApplication(); });
     QTimer::singleShot(0, this, &App::Event_Open);
 }
@@ -72,6 +73,10 @@ int App::claimPreferencesFolder()
     case SingleInstance::Start::Unanswered:
         break;
     }
+    // A copy that does not run has nothing built and nothing to save: a signal ends it as it would any
+    // program, one that came already as well.
+    delete m_termination;
+    m_termination = nullptr;
     const QString text =
         QStringLiteral(
             "Another copy of Quirebook seems to be running with the preferences folder \"%1\", but it "

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+class TerminationSignals;
+
 // The application object: opens the main window when the event loop starts and handles the
 // commands that belong to no window.
 class App : public QApplication, public CommandTarget
@@ -28,6 +30,7 @@ private:
     void startRunning();
 
     CommandTable m_commands;
+    TerminationSignals* m_termination = nullptr;
     bool m_opened = false;
     QString m_unwritable; // why the preferences folder cannot be written; empty when it can
 };

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -57,9 +58,24 @@ TerminationSignals::~TerminationSignals()
     }
     delete m_notifier;
     m_notifier = nullptr;
+    char bytes[64];
+    ssize_t pending = 0;
+    while (pending < ssize_t(sizeof bytes)) {
+        const ssize_t got = ::read(g_pair[1], bytes + pending, sizeof bytes - size_t(pending));
+        if (got <= 0) {
+            break;
+        }
+        pending += got;
+    }
     ::close(g_pair[0]);
     ::close(g_pair[1]);
     g_pair[0] = g_pair[1] = -1;
+    // A signal that came before the event loop read it goes to the handlers put back.
+    for (const int signo : handledSignals) {
+        if (std::memchr(bytes, signo, size_t(pending))) {
+            ::raise(signo);
+        }
+    }
 }
 
 void TerminationSignals::drain()

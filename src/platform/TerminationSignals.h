@@ -7,7 +7,8 @@ class QSocketNotifier;
 // Turns SIGTERM and SIGHUP into terminationRequested() on the thread that made this object, so that
 // ending the program by a signal closes it as File / Quit does and the catalogue is saved. The handler
 // itself only writes one byte to a socket pair; everything else runs in the event loop. One instance at a
-// time; destroying it puts back the handlers that were there before.
+// time; destroying it puts back the handlers that were there before and passes them a signal that
+// came since and was not yet read.
 class TerminationSignals : public QObject
 {
     Q_OBJECT
