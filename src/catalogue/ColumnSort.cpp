@@ -1,9 +1,8 @@
 #include "catalogue/ColumnSort.h"
 
+#include "catalogue/BulkWork.h"
 #include "catalogue/PendingOrder.h"
 #include "catalogue/SortKeys.h"
-
-#include "catalogue/ThreadParts.h"
 
 #include <algorithm>
 #include <memory>
@@ -26,12 +25,11 @@ std::vector<int> keyColumns(SortHeading heading)
 }
 } // namespace
 
-void sortByHeading(BookTable& rows, SortState& state, SortHeading heading, int direction)
+std::vector<std::uint32_t> sortByHeading(BookTable& rows, SortHeading heading, int direction)
 {
-    state.LB2.clear();
     const size_t n = rows.size();
     if (n < 2) {
-        return;
+        return std::vector<std::uint32_t>(n, 0);
     }
     const std::vector<int> columns = keyColumns(heading);
     std::vector<std::unique_ptr<SortColumn>> keys;
@@ -57,11 +55,5 @@ void sortByHeading(BookTable& rows, SortState& state, SortHeading heading, int d
         keys[k].reset();
     }
     order.applyTo(rows);
-}
-
-void sortByHeading(std::vector<Book>& rows, SortState& state, SortHeading heading, int direction)
-{
-    BookTable table(rows);
-    sortByHeading(table, state, heading, direction);
-    rows = table.toBooks();
+    return order.takeOrder();
 }

@@ -1,7 +1,7 @@
 #include "catalogue/SearchState.h"
 
 #include "catalogue/BookModel.h"
-#include "catalogue/OrderedTasks.h"
+#include "catalogue/BulkWork.h"
 
 #include <algorithm>
 #include <atomic>

@@ -223,7 +223,6 @@ void tst_Window1Views::headingSorts()
     }
     QVERIFY(!button(w, "DeleteRow")->isEnabled());
     QVERIFY(!button(w, "DeleteRow")->isDefault());
-    QVERIFY(moduleState().sort.LB2.empty());
 
     // The new order is the order of the file from now on.
     QVERIFY(w->SaveList());

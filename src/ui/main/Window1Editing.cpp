@@ -146,8 +146,7 @@ void Window1::headingClicked(SortHeading heading)
     m_lb1->commitOpenEditor();
     setButtonDefault(m_deleteRow, false);
     m_deleteRow->setEnabled(false);
-    m_model->rewriteRows(
-        [&](BookTable& rows) { sortByHeading(rows, moduleState().sort, heading, direction); });
+    m_model->sortRows(heading, direction);
     // Rows have moved under the selection; a stale selection would name other books.
     m_lb1->clearSelectionIndex();
     QLabel* clicked = heading == SortHeading::Title    ? m_label1
