@@ -13,8 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <system_error>
-#include <thread>
 
 void Window1::setButtonDefault(QPushButton* button, bool isDefault)
 {
@@ -172,32 +170,20 @@ void Window1::MyFind_Action()
     SearchState& search = moduleState().search;
     search.SearchText = text;
     search.SearchActive = true;
-    // The save leaves the rows as they are, so they are scanned while it writes; the answer stands when
-    // the reload keeps them (or the save failed), else the rows read back are scanned. Nothing else
-    // touches the rows until both are done.
+    // The answer found while the save wrote stands when the reload keeps the rows (or the save failed);
+    // else the rows read back are searched.
     m_lb1->commitOpenEditor();
-    long early = -1;
-    std::jthread scan;
-    try {
-        scan = std::jthread([this, &early, &text] { early = firstMatchingRow(text, m_model->books()); });
-    } catch (const std::system_error&) {
-        // no thread to be had: the scan comes after the save
-    }
-    const bool scannedBeside = scan.joinable();
     QString reason;
-    const bool saved = writeCatalogue(&reason);
-    if (scannedBeside) {
-        scan.join();
-    }
-    if (!saved) {
+    const SavedSearch found = saveThenFind(m_model->books(), text, [&] { return writeCatalogue(&reason); });
+    if (!found.saved) {
         platform().message(this, saveFailureText(reason));
     }
-    const bool keeps = saved && reloadKeepsRows();
-    if (saved) {
+    const bool keeps = found.saved && reloadKeepsRows();
+    if (found.saved) {
         LoadList();
     }
     const long first =
-        scannedBeside && (keeps || !saved) ? early : firstMatchingRow(search.SearchText, m_model->books());
+        keeps || !found.saved ? found.firstRow : firstMatchingRow(search.SearchText, m_model->books());
     if (first >= 0) {
         m_lb1->setScrollRow(static_cast<int>(first));
     }
