@@ -1,8 +1,8 @@
 #include "ui/main/Window1.h"
 
 #include "catalogue/BookModel.h"
-#include "files/AtomicFile.h"
 #include "platform/Platform.h"
+#include "settings/SettingsLeftovers.h"
 #include "settings/WindowPosition.h"
 #include "state/ModuleState.h"
 #include "ui/main/BookTableView.h"
@@ -65,6 +65,7 @@ Window1::Window1(QWidget* parent) : QMainWindow(parent)
     m_model = new BookModel(this);
     setMenuBar(buildMenuBar1(this));
     buildControls();
+    connectControls();
     setTabOrder();
     registerCommands();
     Event_Open();
@@ -166,7 +167,11 @@ void Window1::buildControls()
         b->setEnabled(false);
         b->setDefault(false);
     }
+    m_defaults = DefaultButtons({m_addRow, m_deleteRow, m_myFind});
+}
 
+void Window1::connectControls()
+{
     connect(m_lb1, &BookTableView::cellPressed, this, &Window1::LB1_CellClick);
     connect(m_lb1, &BookTableView::cellReleased, this, [this](int row) { m_model->syncReadKey(row); });
     connect(m_myTitle, &QLineEdit::textChanged, this, &Window1::MyTitle_TextChange);
@@ -256,7 +261,7 @@ void Window1::setContentGeometry(const QRect& rect)
 void Window1::Event_Open()
 {
     ModuleState& state = moduleState();
-    removeAbandonedSaveFiles(settingsPath());
+    removeSettingsLeftovers(settingsPath());
     WindowPosition stored = LoadWindowPosition(settingsPath(), state.directives);
     // A window that could not be reached on any screen would stay lost at every start.
     if (!titleBarOnScreen(stored, menuBarHeight(), platform().screenGeometries())) {
@@ -338,7 +343,7 @@ void Window1::closeEvent(QCloseEvent* event)
 void Window1::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        pressDefaultButton();
+        m_defaults.press();
         event->accept();
         return;
     }
