@@ -128,13 +128,12 @@ void Sort(benchmark::State& state, SortHeading heading, int direction)
     const auto n = static_cast<unsigned long long>(state.range(0));
     const BookTable& original = catalogues().books(n);
     BenchTable table;
-    SortState sortState;
     for (auto _ : state) {
         state.PauseTiming();
         table.model.setBooks(original);
         table.paint();
         state.ResumeTiming();
-        table.model.rewriteRows([&](BookTable& rows) { sortByHeading(rows, sortState, heading, direction); });
+        table.model.sortRows(heading, direction);
         table.paint();
     }
 }

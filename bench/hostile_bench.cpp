@@ -51,11 +51,9 @@ void HugeCellSortTitle(benchmark::State& state)
 {
     BenchTable table;
     table.model.setBooks(readBookListFile(hugeCellList(), true).books);
-    SortState sort;
     int direction = Ascending;
     for (auto _ : state) {
-        table.model.rewriteRows(
-            [&](BookTable& rows) { sortByHeading(rows, sort, SortHeading::Title, direction); });
+        table.model.sortRows(SortHeading::Title, direction);
         direction = -direction;
         // The long title sorts last or first: bring it on screen.
         table.scrollTo(direction == Descending ? table.model.rowCount() - 5 : 0);

@@ -23,8 +23,7 @@ int main(int argc, char** argv)
     // one by one is no part of loading, sorting and saving them.
     auto* model = new BookModel;
     model->setBooks(std::move(read.books));
-    SortState state;
-    model->rewriteRows([&](BookTable& rows) { sortByHeading(rows, state, SortHeading::Author, Ascending); });
+    model->sortRows(SortHeading::Author, Ascending);
     QString error;
     if (!writeBookListFile(QString::fromLocal8Bit(argv[2]), model->books(), &error)) {
         std::fprintf(stderr, "%s: %s\n", argv[2], qPrintable(error));

@@ -1,6 +1,5 @@
 #include "catalogue/BookModel.h"
 
-#include "catalogue/ColumnSort.h"
 #include "catalogue/SearchState.h"
 
 namespace {
@@ -200,4 +199,27 @@ void BookModel::syncReadKey(int row)
         m_books.setCell(r, ReadKeyColumn, key);
         emit dataChanged(index(row, ReadKeyColumn), index(row, ReadKeyColumn));
     }
+}
+
+void BookModel::sortRows(SortHeading heading, int direction)
+{
+    if (m_books.empty()) {
+        return;
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    const std::vector<std::uint32_t> order = sortByHeading(m_books, heading, direction);
+    if (!before.isEmpty()) {
+        std::vector<int> placeOf(order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            placeOf[order[i]] = static_cast<int>(i);
+        }
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex& old : before) {
+            after.append(index(placeOf[static_cast<size_t>(old.row())], old.column()));
+        }
+        changePersistentIndexList(before, after);
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

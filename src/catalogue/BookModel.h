@@ -2,9 +2,9 @@
 
 #include "catalogue/Book.h"
 #include "catalogue/BookTable.h"
+#include "catalogue/ColumnSort.h"
 
 #include <QAbstractTableModel>
-#include <vector>
 
 struct SearchState;
 
@@ -31,7 +31,6 @@ public:
 
     // Replaces every row with one reset.
     void setBooks(BookTable books);
-    void setBooks(const std::vector<Book>& books) { setBooks(BookTable(books)); }
     void clear();
     // Hands every row over and leaves the table empty, with one reset.
     BookTable takeBooks();
@@ -43,22 +42,15 @@ public:
     int appendBook(Book book);
     // Appends the books after the last row, in their order, with one insertion.
     void appendBooks(BookTable books);
-    void appendBooks(const std::vector<Book>& books) { appendBooks(BookTable(books)); }
     void removeBook(int row);
     void setCellText(int row, int column, const QString& text);
     void setReadKey(int row, const QString& key);
     // Makes the read key of row agree with its box.
     void syncReadKey(int row);
 
-    // Rewrites the rows in place (a sort); views learn it with one dataChanged.
-    template <typename F>
-    void rewriteRows(F&& rewrite)
-    {
-        rewrite(m_books);
-        if (!m_books.empty()) {
-            emit dataChanged(index(0, 0), index(rowCount() - 1, BookColumnCount - 1));
-        }
-    }
+    // Sorts the rows as a click on the heading does. Views learn it as a change of layout, with the
+    // persistent indexes (the selection, the current cell) moved along with their rows.
+    void sortRows(SortHeading heading, int direction);
 
     // Cells that match this search get the view's highlight as their background.
     void setSearchState(const SearchState* state) { m_search = state; }

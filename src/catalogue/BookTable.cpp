@@ -1,6 +1,6 @@
 #include "catalogue/BookTable.h"
 
-#include "catalogue/ThreadParts.h"
+#include "catalogue/BulkWork.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,9 +1,8 @@
 #include "catalogue/ColumnSort.h"
 
+#include "catalogue/BulkWork.h"
 #include "catalogue/PendingOrder.h"
 #include "catalogue/SortKeys.h"
-
-#include "catalogue/ThreadParts.h"
 
 #include <algorithm>
 #include <malloc.h>
@@ -27,12 +26,11 @@ std::vector<int> keyColumns(SortHeading heading)
 }
 } // namespace
 
-void sortByHeading(BookTable& rows, SortState& state, SortHeading heading, int direction)
+std::vector<std::uint32_t> sortByHeading(BookTable& rows, SortHeading heading, int direction)
 {
-    state.LB2.clear();
     const size_t n = rows.size();
     if (n < 2) {
-        return;
+        return std::vector<std::uint32_t>(n, 0);
     }
     const std::vector<int> columns = keyColumns(heading);
     std::vector<std::unique_ptr<SortColumn>> keys;
@@ -58,6 +56,7 @@ void sortByHeading(BookTable& rows, SortState& state, SortHeading heading, int d
         keys[k].reset();
     }
     order.applyTo(rows);
+    std::vector<std::uint32_t> moved = order.takeOrder();
     // The sort's arrays of the heap (its large ones are given back as they are freed) are free now; the
     // heap keeps freed pages in its arenas, which grew with every sort of a large table, unless told. A
     // few milliseconds at a million rows; a small table leaves little to give back.
@@ -65,11 +64,5 @@ void sortByHeading(BookTable& rows, SortState& state, SortHeading heading, int d
     if (n >= worthTrimming) {
         malloc_trim(0);
     }
-}
-
-void sortByHeading(std::vector<Book>& rows, SortState& state, SortHeading heading, int direction)
-{
-    BookTable table(rows);
-    sortByHeading(table, state, heading, direction);
-    rows = table.toBooks();
+    return moved;
 }

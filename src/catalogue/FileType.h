@@ -8,6 +8,8 @@ struct FileType
 {
     QString name;
     QStringList extensions;
+    // The four-letter type and creator codes that file types carry on systems that keep them; nothing
+    // on this one reads them.
     QString typeCode;
     QString creatorCode;
 

@@ -1,6 +1,6 @@
 #include "catalogue/KeySorter.h"
 
-#include "catalogue/ThreadParts.h"
+#include "catalogue/BulkWork.h"
 
 #include <algorithm>
 #include <array>

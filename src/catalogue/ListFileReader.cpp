@@ -1,8 +1,8 @@
 #include "catalogue/BookListFile.h"
 
+#include "catalogue/BulkWork.h"
 #include "catalogue/ListLineCodec.h"
 #include "catalogue/ListTextReader.h"
-#include "catalogue/OrderedTasks.h"
 
 #include <QFile>
 #include <algorithm>

@@ -1,7 +1,8 @@
 #include "catalogue/BookListFile.h"
 
+#include "catalogue/BulkWork.h"
 #include "catalogue/ListLineCodec.h"
-#include "catalogue/OrderedTasks.h"
+#include "files/AtomicFile.h"
 
 #include <algorithm>
 

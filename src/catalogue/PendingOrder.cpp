@@ -1,7 +1,7 @@
 #include "catalogue/PendingOrder.h"
 
+#include "catalogue/BulkWork.h"
 #include "catalogue/KeySorter.h"
-#include "catalogue/ThreadParts.h"
 
 #include <algorithm>
 #include <numeric>

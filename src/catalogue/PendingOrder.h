@@ -4,6 +4,7 @@
 #include "catalogue/SortKeys.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // The order that a heading sort builds before any row moves: position i of the table is to hold row
@@ -21,6 +22,8 @@ public:
     // Moves every row once to its place. A row that a regroup pass reordered has its box set from its
     // read key, as the scratch table's way back does.
     void applyTo(BookTable& rows);
+    // The order, handed over: position i holds row order[i].
+    std::vector<std::uint32_t> takeOrder() { return std::move(m_order); }
 
 private:
     std::vector<std::uint32_t> m_order;

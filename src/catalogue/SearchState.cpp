@@ -1,10 +1,11 @@
 #include "catalogue/SearchState.h"
 
 #include "catalogue/BookModel.h"
-#include "catalogue/OrderedTasks.h"
+#include "catalogue/BulkWork.h"
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 namespace {
 bool isAscii(QStringView text)
@@ -42,7 +43,7 @@ bool asciiHolds(QStringView cell, const std::u16string& lower)
 }
 } // namespace
 
-SearchRule::SearchRule(const QString& text) : m_matcher(text, searchCase)
+SearchRule::SearchRule(const QString& text) : m_text(text), m_matcher(text, searchCase)
 {
     if (!text.isEmpty() && isAscii(text)) {
         for (const QChar c : text) {
@@ -76,8 +77,15 @@ bool IsSearchMatch(const SearchState& state, const BookModel& model, int row, in
     if (!state.SearchActive || state.SearchText.isEmpty() || row < 0 || row >= model.rowCount()) {
         return false;
     }
-    // One cell at a time a plain search is quicker than preparing a matcher.
-    return isSearchedColumn(column) && model.cell(row, column).contains(state.SearchText, searchCase);
+    if (!isSearchedColumn(column)) {
+        return false;
+    }
+    // The painter asks cell after cell about one text: the rule is prepared once for it.
+    static thread_local std::optional<SearchRule> rule;
+    if (!rule || rule->text() != state.SearchText) {
+        rule.emplace(state.SearchText);
+    }
+    return rule->holds(model.cell(row, column));
 }
 
 long firstMatchingRow(const QString& text, const BookTable& rows)
@@ -118,4 +126,15 @@ long firstMatchingRow(const QString& text, const BookTable& rows)
     }
     tasks.finish(take);
     return first;
+}
+
+SavedSearch saveThenFind(const BookTable& rows, const QString& text, const std::function<bool()>& save)
+{
+    long first = -1;
+    PoolTask scan([&] { first = firstMatchingRow(text, rows); });
+    SavedSearch found;
+    found.saved = save();
+    scan.finish();
+    found.firstRow = first;
+    return found;
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringMatcher>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,14 @@ class SearchRule
 public:
     explicit SearchRule(const QString& text);
 
+    const QString& text() const { return m_text; }
+    // Whether the cell holds the text, letters compared without regard to case.
+    bool holds(QStringView cell) const;
     // Whether any searched cell of the row holds the text.
     bool matches(const BookTable& rows, size_t row) const;
 
 private:
-    bool holds(QStringView cell) const;
-
+    QString m_text;
     QStringMatcher m_matcher;
     std::u16string m_asciiLower; // the text in lower case when all of it is ASCII; else empty
 };
@@ -44,6 +47,17 @@ private:
 // The first row, from the top, in which the rule finds text; -1 when there is none. A large table is
 // searched in parts on worker threads, with the answer a scan from the top would give.
 long firstMatchingRow(const QString& text, const BookTable& rows);
+
+// What a save followed by a search of the rows saved found.
+struct SavedSearch
+{
+    bool saved = false;
+    long firstRow = -1; // as firstMatchingRow
+};
+
+// Runs save, which writes rows and leaves them as they are, and finds the first row that holds text. The
+// rows are searched while save writes them; nothing else may change them until both are done.
+SavedSearch saveThenFind(const BookTable& rows, const QString& text, const std::function<bool()>& save);
 
 class BookModel;
 

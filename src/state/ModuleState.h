@@ -1,7 +1,6 @@
 #pragma once
 
 #include "catalogue/CatalogueFile.h"
-#include "catalogue/ColumnSort.h"
 #include "catalogue/FileType.h"
 #include "catalogue/SearchState.h"
 #include "settings/Directives.h"
@@ -21,7 +20,6 @@ struct ModuleState
     QList<directiveClass> directives{directiveClass{}}; // slot 0 stays empty
     FileType TextFileType;
     SearchState search;
-    SortState sort;
     AppVersion version;
     std::unique_ptr<CatalogueFile> catalogue; // made on first use, for the preferences folder of then
 };

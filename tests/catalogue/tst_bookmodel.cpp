@@ -1,5 +1,6 @@
 #include "catalogue/BookListFile.h"
 #include "catalogue/BookModel.h"
+#include "catalogue/ColumnSort.h"
 #include "catalogue/ListLineCodec.h"
 #include "catalogue/SearchState.h"
 #include "support/TestBooks.h"
@@ -21,16 +22,12 @@ private slots:
     {
         BookModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setBooks({makeBook("a", "b"), makeBook("c", "d")});
+        model.setBooks(BookTable({makeBook("a", "b"), makeBook("c", "d")}));
         model.appendBook(makeBook("e", "f"));
         model.setData(model.index(1, TitleColumn), "changed");
         model.setData(model.index(0, ReadColumn), Qt::Checked, Qt::CheckStateRole);
         model.removeBook(0);
-        model.rewriteRows([](BookTable& rows) {
-            std::vector<std::uint32_t> order(rows.size());
-            std::iota(order.rbegin(), order.rend(), 0u);
-            rows.reorder(order);
-        });
+        model.sortRows(SortHeading::Title, Descending);
         model.clear();
         QCOMPARE(model.rowCount(), 0);
     }
@@ -53,7 +50,7 @@ private slots:
         QFETCH(bool, editable);
         QFETCH(bool, checkable);
         BookModel model;
-        model.setBooks({makeBook("t", "a")});
+        model.setBooks(BookTable({makeBook("t", "a")}));
         const Qt::ItemFlags f = model.flags(model.index(0, column));
         QCOMPARE(bool(f & Qt::ItemIsEditable), editable);
         QCOMPARE(bool(f & Qt::ItemIsUserCheckable), checkable);
@@ -63,7 +60,7 @@ private slots:
     void checkingTheBoxKeepsTheKeyInStep()
     {
         BookModel model;
-        model.setBooks({makeBook("t", "a")});
+        model.setBooks(BookTable({makeBook("t", "a")}));
         model.setData(model.index(0, ReadColumn), Qt::Checked, Qt::CheckStateRole);
         QCOMPARE(model.book(0).readKey, QStringLiteral("1"));
         QCOMPARE(model.index(0, ReadKeyColumn).data().toString(), QStringLiteral("1"));
@@ -77,7 +74,7 @@ private slots:
     void editedTextLosesWhatTheFileCannotHold()
     {
         BookModel model;
-        model.setBooks({makeBook("t", "a")});
+        model.setBooks(BookTable({makeBook("t", "a")}));
         model.setData(model.index(0, GistColumn), "line one\nline\ttwo");
         QCOMPARE(model.book(0).gist, QStringLiteral("line one line two"));
         // A pasted NUL would make the saved list read as binary at the next start.
@@ -114,8 +111,8 @@ private slots:
         model.setSearchState(&search);
         model.setMatchBackground(QColor(174, 255, 149));
         model.setMatchForeground(QColor(0, 0, 0));
-        model.setBooks({makeBook("Boston Stories", "Adams", "boston", false, "ton boston"),
-                        makeBook("Other", "Hilton, Ann", "tone", false, "tons")});
+        model.setBooks(BookTable({makeBook("Boston Stories", "Adams", "boston", false, "ton boston"),
+                                  makeBook("Other", "Hilton, Ann", "tone", false, "tons")}));
         const int columns[] = {TitleColumn, AuthorsColumn, MediumColumn, GistColumn};
         for (int r = 0; r < 2; ++r) {
             for (int i = 0; i < 4; ++i) {
@@ -164,7 +161,7 @@ private slots:
         QFETCH(bool, toggle);
         QFETCH(QString, spoken);
         BookModel model;
-        model.setBooks({makeBook("Emma", "Austen", "paper", read, "a gist")});
+        model.setBooks(BookTable({makeBook("Emma", "Austen", "paper", read, "a gist")}));
         if (toggle) {
             QVERIFY(model.setData(model.index(0, ReadColumn), read ? Qt::Unchecked : Qt::Checked,
                                   Qt::CheckStateRole));
@@ -253,7 +250,8 @@ private slots:
         // An author who recurs in a loaded file is the same text in several rows; an edit must reach one
         // row only.
         BookModel model;
-        model.setBooks(parseBookList(QStringLiteral("a\tSmith, Ann\t\t0\t\nb\tSmith, Ann\t\t0\t\n")));
+        model.setBooks(
+            BookTable(parseBookList(QStringLiteral("a\tSmith, Ann\t\t0\t\nb\tSmith, Ann\t\t0\t\n"))));
         model.setData(model.index(0, AuthorsColumn), QStringLiteral("Jones, Bo"));
         QCOMPARE(model.book(0).authors, QStringLiteral("Jones, Bo"));
         QCOMPARE(model.book(1).authors, QStringLiteral("Smith, Ann"));
@@ -265,7 +263,8 @@ private slots:
         // saves.
         const QString huge(5 << 20, u'w');
         BookModel model;
-        model.setBooks({makeBook(huge, QStringLiteral("Author"), QStringLiteral("Paperback"), false, huge)});
+        model.setBooks(
+            BookTable({makeBook(huge, QStringLiteral("Author"), QStringLiteral("Paperback"), false, huge)}));
         for (const int column : {TitleColumn, GistColumn}) {
             const QString shown = model.index(0, column).data(Qt::DisplayRole).toString();
             QVERIFY(shown.size() >= 1000);
@@ -299,7 +298,7 @@ private slots:
         }
         BookModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setBooks(std::vector<Book>(books.begin(), books.begin() + before));
+        model.setBooks(BookTable(std::vector<Book>(books.begin(), books.begin() + before)));
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         model.appendBooks(BookTable(std::vector<Book>(books.begin() + before, books.end())));
         QCOMPARE(inserted.size(), appended > 0 ? 1 : 0);
@@ -314,16 +313,54 @@ private slots:
         QCOMPARE(taken.toBooks(), books);
     }
 
-    void sortRewriteIsOneSignal()
+    // A sort is a change of layout: the persistent indexes (a view's selection and current cell, an
+    // assistive tool's cells) follow their books to their new rows; no cell is said to have changed.
+    void sortMovesPersistentIndexesWithTheirRows_data()
     {
+        QTest::addColumn<int>("heading");
+        QTest::addColumn<int>("direction");
+        QTest::newRow("title") << int(SortHeading::Title) << Ascending;
+        QTest::newRow("author, descending") << int(SortHeading::Author) << Descending;
+        QTest::newRow("read") << int(SortHeading::Read) << Ascending;
+    }
+    void sortMovesPersistentIndexesWithTheirRows()
+    {
+        QFETCH(int, heading);
+        QFETCH(int, direction);
         BookModel model;
-        model.setBooks({makeBook("b", ""), makeBook("a", "")});
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setBooks(BookTable({makeBook("d", "Y", "", true), makeBook("b", "Z"),
+                                  makeBook("c", "X", "", true), makeBook("a", "Y")}));
+        QList<QPersistentModelIndex> held;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            held.append(QPersistentModelIndex(model.index(row, row % 2 == 0 ? TitleColumn : AuthorsColumn)));
+        }
+        QList<QString> titles;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            titles.append(model.book(row).title);
+        }
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-        model.rewriteRows([](BookTable& rows) { rows.reorder({1, 0}); });
-        QCOMPARE(changed.size(), 1);
+        QSignalSpy aboutToChange(&model, &QAbstractItemModel::layoutAboutToBeChanged);
+        QSignalSpy layoutChanged(&model, &QAbstractItemModel::layoutChanged);
+        const quint64 revision = model.revision();
+        model.sortRows(SortHeading(heading), direction);
+        QCOMPARE(changed.size(), 0);
         QCOMPARE(reset.size(), 0);
-        QCOMPARE(model.book(0).title, QStringLiteral("a"));
+        QCOMPARE(aboutToChange.size(), 1);
+        QCOMPARE(layoutChanged.size(), 1);
+        QCOMPARE(layoutChanged.at(0).at(1).value<QAbstractItemModel::LayoutChangeHint>(),
+                 QAbstractItemModel::VerticalSortHint);
+        QVERIFY(model.revision() != revision);
+        QList<int> rows;
+        for (int k = 0; k < held.size(); ++k) {
+            QVERIFY(held[k].isValid());
+            QCOMPARE(held[k].column(), k % 2 == 0 ? TitleColumn : AuthorsColumn);
+            QCOMPARE(model.book(held[k].row()).title, titles[k]);
+            rows.append(held[k].row());
+        }
+        std::sort(rows.begin(), rows.end());
+        QCOMPARE(rows, (QList<int>{0, 1, 2, 3}));
     }
 };
 

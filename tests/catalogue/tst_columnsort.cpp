@@ -18,6 +18,14 @@ QStringList describe(const std::vector<Book>& rows)
     return out;
 }
 
+// The heading sort of rows kept as books, through a table of them.
+void sortBooks(std::vector<Book>& rows, SortHeading heading, int direction)
+{
+    BookTable sorted(rows);
+    sortByHeading(sorted, heading, direction);
+    rows = sorted.toBooks();
+}
+
 std::vector<Book> table(const QStringList& described)
 {
     std::vector<Book> rows;
@@ -362,10 +370,8 @@ private slots:
         QFETCH(QStringList, input);
         QFETCH(QStringList, expected);
         std::vector<Book> rows = table(input);
-        SortState state;
-        sortByHeading(rows, state, SortHeading(heading), direction);
+        sortBooks(rows, SortHeading(heading), direction);
         QCOMPARE(describe(rows), expected);
-        QVERIFY(state.LB2.empty());
         for (const Book& b : rows) {
             QCOMPARE(b.readKey, b.read ? QStringLiteral("1") : QStringLiteral("0"));
         }
@@ -421,10 +427,8 @@ private slots:
         QFETCH(int, media);
         const std::vector<Book>& original = madeUpTableOnce(rows, authors, media);
         std::vector<Book> sorted = original;
-        SortState state;
-        sortByHeading(sorted, state, SortHeading(heading), direction);
+        sortBooks(sorted, SortHeading(heading), direction);
         QCOMPARE(places(sorted), places(referenceSort(original, SortHeading(heading), direction)));
-        QVERIFY(state.LB2.empty());
     }
 
     // A large table is looked through in parts on threads: each part may hold only a few media while the
@@ -451,8 +455,7 @@ private slots:
             }
         }
         std::vector<Book> sorted = original;
-        SortState state;
-        sortByHeading(sorted, state, SortHeading::Medium, direction);
+        sortBooks(sorted, SortHeading::Medium, direction);
         QCOMPARE(places(sorted), places(referenceSort(original, SortHeading::Medium, direction)));
     }
 
@@ -473,13 +476,11 @@ private slots:
         QFETCH(bool, rebuilt);
         std::vector<Book> rows = table({"b|X|m|1", "a|X|m|1", "c|X|m|0"});
         rows[0].readKey = QStringLiteral("0"); // box set, key says unread
-        SortState state;
-        sortByHeading(rows, state, SortHeading(heading), Ascending);
+        sortBooks(rows, SortHeading(heading), Ascending);
         const auto b = std::find_if(rows.begin(), rows.end(), [](const Book& r) { return r.title == "b"; });
         QVERIFY(b != rows.end());
         QCOMPARE(b->readKey, QStringLiteral("0"));
         QCOMPARE(b->read, !rebuilt);
-        QVERIFY(state.LB2.empty());
     }
 
     void sortKeepsGistWithItsBook()
@@ -487,8 +488,7 @@ private slots:
         std::vector<Book> rows = table({"b|X", "a|X"});
         rows[0].gist = "gist of b";
         rows[1].gist = "gist of a";
-        SortState state;
-        sortByHeading(rows, state, SortHeading::Author, Ascending);
+        sortBooks(rows, SortHeading::Author, Ascending);
         QCOMPARE(rows[0].title, QStringLiteral("a"));
         QCOMPARE(rows[0].gist, QStringLiteral("gist of a"));
         QCOMPARE(rows[1].gist, QStringLiteral("gist of b"));
@@ -504,8 +504,7 @@ private slots:
     {
         QFETCH(int, direction);
         std::vector<Book> rows = table({"same|1", "SAME|2", "Same|3"});
-        SortState state;
-        sortByHeading(rows, state, SortHeading::Title, direction);
+        sortBooks(rows, SortHeading::Title, direction);
         QCOMPARE(describe(rows), (QStringList{"same|1||0", "SAME|2||0", "Same|3||0"}));
     }
 };

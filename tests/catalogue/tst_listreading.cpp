@@ -105,6 +105,11 @@ private slots:
         const std::vector<Book> expected = parseBookList(decodeListText(bytes));
         for (const size_t blockSize : {size_t(1), size_t(2), size_t(3), size_t(5), size_t(7), size_t(64),
                                        size_t(4096), size_t(1) << 20}) {
+            // Blocks of a few bytes are cut through every kind of line by the smaller texts already; a
+            // large text read a byte at a time would only take long (minutes under the sanitizers).
+            if (blockSize < 64 && bytes.size() > 20000) {
+                continue;
+            }
             for (const unsigned threads : {1u, 2u, 3u, 8u}) {
                 const BookListRead read = readBookListFile(path, true, ListReadShape{blockSize, threads});
                 QCOMPARE(read.status, BookListRead::Ok);

@@ -117,29 +117,22 @@ private slots:
 private:
     void openWith(const QStringList& books);
 
-    std::unique_ptr<FakePlatform> m_fake;
-    std::unique_ptr<Window1> m_window;
+    MainWindowFixture m_f;
 };
 
 void tst_Window1Editing::init()
 {
-    freshStart();
-    m_fake = std::make_unique<FakePlatform>();
-    Window1::setQuitRequest([] {});
+    m_f.start();
 }
 
 void tst_Window1Editing::cleanup()
 {
-    m_window.reset();
-    m_fake.reset();
-    freshStart();
+    m_f.stop();
 }
 
 void tst_Window1Editing::openWith(const QStringList& books)
 {
-    QVERIFY(writeBytes(bookListPath(), listText(books)));
-    m_window = showMainWindow();
-    QVERIFY(m_window);
+    QVERIFY(m_f.openWith(books));
 }
 
 void tst_Window1Editing::buttonFlags_data()
@@ -214,15 +207,15 @@ void tst_Window1Editing::buttonFlags()
 
     openWith(fiveBooks);
     for (const QString& step : steps.split(u' ', Qt::SkipEmptyParts)) {
-        perform(m_window.get(), *m_fake, step);
+        perform(m_f.window.get(), *m_f.fake, step);
     }
-    QCOMPARE(mwt::buttonFlags(m_window.get()), flags);
+    QCOMPARE(mwt::buttonFlags(m_f.window.get()), flags);
 }
 
 void tst_Window1Editing::addAppendsBook()
 {
     openWith(fiveBooks);
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     clickCell(w, 2, TitleColumn);
     QTest::keyClicks(field(w, "SearchString"), "Joyce");
     QTest::keyClicks(field(w, "MyTitle"), "Middlemarch");
@@ -249,7 +242,7 @@ void tst_Window1Editing::addAppendsBook()
 
     // Add is enabled after a cancelled Remove with empty fields: the book has empty cells.
     clickCell(w, 0, TitleColumn);
-    m_fake->confirmAnswer = false;
+    m_f.fake->confirmAnswer = false;
     QTest::mouseClick(button(w, "DeleteRow"), Qt::LeftButton);
     QTest::mouseClick(button(w, "AddRow"), Qt::LeftButton);
     QCOMPARE(rows(w->model()).constLast(), QStringLiteral("|||0|"));
@@ -265,7 +258,7 @@ void tst_Window1Editing::addAppendsBook()
 void tst_Window1Editing::addScrollsToEnd()
 {
     openWith(manyBooks(80));
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     QCOMPARE(w->LB1()->rowAt(0), 0);
     QTest::keyClicks(field(w, "MyTitle"), "The last one");
     QTest::mouseClick(button(w, "AddRow"), Qt::LeftButton);
@@ -292,7 +285,7 @@ void tst_Window1Editing::cellTextKeepsLines()
     QFETCH(QString, text);
 
     openWith(fiveBooks);
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     // Pasted into the entry fields, and typed into a cell in place.
     field(w, "MyTitle")->setText(text);
     field(w, "MyAuthors")->setText(text);
@@ -334,19 +327,19 @@ void tst_Window1Editing::returnPressesDefaultButton()
     QFETCH(int, confirmations);
 
     openWith(fiveBooks);
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     for (const QString& step : steps.split(u' ', Qt::SkipEmptyParts)) {
-        perform(w, *m_fake, step);
+        perform(w, *m_f.fake, step);
     }
-    m_fake->confirmAnswer = false;
+    m_f.fake->confirmAnswer = false;
     QWidget* focused = steps.endsWith(u"click") ? static_cast<QWidget*>(w->LB1()) : field(w, "MyTitle");
     focused->setFocus();
     QTest::keyClick(focused, Qt::Key_Return);
 
     QCOMPARE(w->model().rowCount(), rowsAfter);
-    QCOMPARE(m_fake->confirmations.size(), confirmations);
+    QCOMPARE(m_f.fake->confirmations.size(), confirmations);
     if (confirmations > 0) {
-        QCOMPARE(m_fake->confirmations.at(0),
+        QCOMPARE(m_f.fake->confirmations.at(0),
                  QStringLiteral("Is it really OK to delete this row (or first row selected)?"));
     }
     if (rowsAfter == 6) {
@@ -358,7 +351,7 @@ void tst_Window1Editing::returnPressesDefaultButton()
 void tst_Window1Editing::returnWhileEditingCommitsOnly()
 {
     openWith(fiveBooks);
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     clickCell(w, 1, TitleColumn);
     QCOMPARE(mwt::buttonFlags(w), QStringLiteral("AddRow:ed DeleteRow:ED MyFind:ed"));
 
@@ -370,14 +363,14 @@ void tst_Window1Editing::returnWhileEditingCommitsOnly()
     QTest::keyClick(editor, Qt::Key_Return);
 
     QTRY_COMPARE(w->model().book(1).title, QStringLiteral("Dune Messiah"));
-    QCOMPARE(m_fake->confirmations, QStringList());
+    QCOMPARE(m_f.fake->confirmations, QStringList());
     QCOMPARE(w->model().rowCount(), 5);
     // The edit waits in the table for the next save.
     QCOMPARE(readBytes(bookListPath()), listText(fiveBooks));
 
     // With the editor closed, Return presses Remove again.
     QTest::keyClick(w->LB1(), Qt::Key_Return);
-    QCOMPARE(m_fake->confirmations.size(), 1);
+    QCOMPARE(m_f.fake->confirmations.size(), 1);
 }
 
 void tst_Window1Editing::removeLowestSelected_data()
@@ -398,12 +391,12 @@ void tst_Window1Editing::removeLowestSelected()
     QFETCH(QStringList, titlesAfter);
 
     openWith(fiveBooks);
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     for (int i = 0; i < clicked.size(); ++i) {
         clickCell(w, clicked.at(i), AuthorsColumn, i == 0 ? Qt::NoModifier : Qt::ControlModifier);
     }
     QCOMPARE(w->LB1()->selectionModel()->selectedRows().size(), clicked.size());
-    m_fake->shift = true;
+    m_f.fake->shift = true;
     QTest::mouseClick(button(w, "DeleteRow"), Qt::LeftButton);
 
     QCOMPARE(titles(w->model()), titlesAfter);
@@ -444,7 +437,7 @@ void tst_Window1Editing::removeAnswers()
     QFETCH(QString, searchTextAfter);
 
     openWith(fiveBooks);
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     // A search in force, then other text in the search field.
     QTest::keyClicks(field(w, "SearchString"), "Austen");
     QTest::mouseClick(button(w, "MyFind"), Qt::LeftButton);
@@ -454,16 +447,16 @@ void tst_Window1Editing::removeAnswers()
     QVERIFY(w->model().data(austen, Qt::BackgroundRole).isValid());
 
     clickCell(w, 3, TitleColumn);
-    m_fake->shift = shift;
-    m_fake->confirmAnswer = answerOk;
+    m_f.fake->shift = shift;
+    m_f.fake->confirmAnswer = answerOk;
     QTest::mouseClick(button(w, "DeleteRow"), Qt::LeftButton);
 
-    QCOMPARE(m_fake->confirmations.size(), confirmations);
+    QCOMPARE(m_f.fake->confirmations.size(), confirmations);
     if (confirmations > 0) {
-        QCOMPARE(m_fake->confirmations.at(0),
+        QCOMPARE(m_f.fake->confirmations.at(0),
                  QStringLiteral("Is it really OK to delete this row (or first row selected)?"));
     }
-    QCOMPARE(m_fake->messages, QStringList());
+    QCOMPARE(m_f.fake->messages, QStringList());
     QCOMPARE(w->model().rowCount(), removed ? 4 : 5);
     QCOMPARE(titles(w->model()).contains("Kim"), !removed);
     QCOMPARE(readBytes(bookListPath()).contains("Kim\t"), !removed);
@@ -478,12 +471,12 @@ void tst_Window1Editing::removeAnswers()
 void tst_Window1Editing::removeKeepsScroll()
 {
     openWith(manyBooks(60));
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     w->LB1()->verticalScrollBar()->setValue(20);
     QCOMPARE(w->LB1()->rowAt(0), 20);
     clickCell(w, 23, TitleColumn);
     QCOMPARE(w->LB1()->rowAt(0), 20);
-    m_fake->shift = true;
+    m_f.fake->shift = true;
     QTest::mouseClick(button(w, "DeleteRow"), Qt::LeftButton);
 
     QCOMPARE(w->model().rowCount(), 59);
@@ -494,9 +487,9 @@ void tst_Window1Editing::removeKeepsScroll()
 void tst_Window1Editing::removeLastBook()
 {
     openWith({"Emma|Austen, Jane|Paperback|1|"});
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     clickCell(w, 0, TitleColumn);
-    m_fake->confirmAnswer = true;
+    m_f.fake->confirmAnswer = true;
     QTest::mouseClick(button(w, "DeleteRow"), Qt::LeftButton);
 
     QCOMPARE(w->model().rowCount(), 0);
@@ -510,8 +503,8 @@ void tst_Window1Editing::removeLastBook()
     QTest::mouseClick(gist, Qt::LeftButton);
     QVERIFY(button(w, "DeleteRow")->isEnabled());
     QTest::mouseClick(button(w, "DeleteRow"), Qt::LeftButton);
-    QCOMPARE(m_fake->messages, QStringList{"First, click on a row!"});
-    QCOMPARE(m_fake->confirmations.size(), 1);
+    QCOMPARE(m_f.fake->messages, QStringList{"First, click on a row!"});
+    QCOMPARE(m_f.fake->confirmations.size(), 1);
     QVERIFY(!button(w, "DeleteRow")->isEnabled());
     QCOMPARE(w->model().rowCount(), 0);
 }
@@ -534,7 +527,7 @@ void tst_Window1Editing::readBoxClicks()
     QFETCH(int, toggles);
 
     openWith(fiveBooks);
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     BookTableView* view = w->LB1();
     for (int row : {0, 1, 1, 4, 0}) {
         const QModelIndex index = w->model().index(row, ReadColumn);

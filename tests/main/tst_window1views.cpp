@@ -117,29 +117,22 @@ private slots:
 private:
     void openWith(const QStringList& books);
 
-    std::unique_ptr<FakePlatform> m_fake;
-    std::unique_ptr<Window1> m_window;
+    MainWindowFixture m_f;
 };
 
 void tst_Window1Views::init()
 {
-    freshStart();
-    m_fake = std::make_unique<FakePlatform>();
-    Window1::setQuitRequest([] {});
+    m_f.start();
 }
 
 void tst_Window1Views::cleanup()
 {
-    m_window.reset();
-    m_fake.reset();
-    freshStart();
+    m_f.stop();
 }
 
 void tst_Window1Views::openWith(const QStringList& books)
 {
-    QVERIFY(writeBytes(bookListPath(), listText(books)));
-    m_window = showMainWindow();
-    QVERIFY(m_window);
+    QVERIFY(m_f.openWith(books));
 }
 
 void tst_Window1Views::headingSorts_data()
@@ -201,7 +194,7 @@ void tst_Window1Views::headingSorts()
     QFETCH(QStringList, titles);
 
     openWith(books);
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     // Another heading red first, and a row clicked so that Remove is armed.
     const SortHeading other = heading == SortHeading::Read ? SortHeading::Medium : SortHeading::Read;
     w->headingClicked(other);
@@ -211,9 +204,9 @@ void tst_Window1Views::headingSorts()
         QVERIFY(button(w, "DeleteRow")->isEnabled());
     }
 
-    m_fake->shift = shift;
+    m_f.fake->shift = shift;
     w->headingClicked(heading);
-    m_fake->shift = false;
+    m_f.fake->shift = false;
 
     QCOMPARE(mwt::titles(w->model()), titles);
     QCOMPARE(rowsByTitle(w->model()), before);
@@ -223,7 +216,6 @@ void tst_Window1Views::headingSorts()
     }
     QVERIFY(!button(w, "DeleteRow")->isEnabled());
     QVERIFY(!button(w, "DeleteRow")->isDefault());
-    QVERIFY(moduleState().sort.LB2.empty());
 
     // The new order is the order of the file from now on.
     QVERIFY(w->SaveList());
@@ -252,14 +244,14 @@ void tst_Window1Views::headingMouseRelease()
     QFETCH(QStringList, titles);
 
     openWith({"b|x|p|0|", "A|y|p|1|", "c|z|p|0|"});
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     auto* titleC = control<QWidget>(w, "TitleC");
     QVERIFY(titleC);
 
-    m_fake->shift = shiftAtPress;
+    m_f.fake->shift = shiftAtPress;
     QTest::mousePress(titleC, Qt::LeftButton);
     QCOMPARE(mwt::titles(w->model()), QStringList({"b", "A", "c"}));
-    m_fake->shift = shiftAtRelease;
+    m_f.fake->shift = shiftAtRelease;
     // Released far from the heading, over the table: the sort runs all the same.
     QTest::mouseRelease(titleC, Qt::LeftButton, {}, titleC->mapFrom(w, w->LB1()->geometry().center()));
 
@@ -271,7 +263,7 @@ void tst_Window1Views::headingMouseRelease()
 void tst_Window1Views::gistViewSortsOnlyByTitle()
 {
     openWith({"b|Zola|p|0|", "A|Adams|p|1|", "c|Mann|p|0|"});
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     QTest::mouseClick(control<QCheckBox>(w, "MyGist"), Qt::LeftButton);
 
     // Where the Author(s) heading was, a click finds nothing to sort with.
@@ -290,7 +282,7 @@ void tst_Window1Views::sortWhileEditing()
 {
     openWith(
         {"Emma|Austen, Jane|Paperback|1|", "Dune|Herbert, Frank|E-book|0|", "Beloved|Morrison, Toni|p|0|"});
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     BookTableView* view = w->LB1();
     clickCell(w, 1, TitleColumn);
     QTest::keyClick(view, Qt::Key_F2);
@@ -335,10 +327,10 @@ void tst_Window1Views::searchTooShort()
     QFETCH(QString, text);
 
     openWith(searchBooks + manyBooks(40));
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     QTest::keyClicks(field(w, "SearchString"), "ton");
     QTest::mouseClick(button(w, "MyFind"), Qt::LeftButton);
-    QCOMPARE(m_fake->messages, QStringList());
+    QCOMPARE(m_f.fake->messages, QStringList());
     const QStringList green = greenCells(w->model());
     QVERIFY(!green.isEmpty());
     const QByteArray saved = readBytes(bookListPath());
@@ -352,7 +344,7 @@ void tst_Window1Views::searchTooShort()
         w->MyFind_Action();
     }
 
-    QCOMPARE(m_fake->messages, QStringList{"Search String must be at least three characters long!"});
+    QCOMPARE(m_f.fake->messages, QStringList{"Search String must be at least three characters long!"});
     QCOMPARE(moduleState().search.SearchText, QStringLiteral("ton"));
     QCOMPARE(greenCells(w->model()), green);
     QCOMPARE(w->LB1()->rowAt(0), 7);
@@ -389,7 +381,7 @@ void tst_Window1Views::searchMatches()
     QFETCH(QStringList, green);
 
     openWith(searchBooks);
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     if (typed.toLatin1() == typed.toUtf8()) {
         QTest::keyClicks(field(w, "SearchString"), typed);
     } else {
@@ -403,7 +395,7 @@ void tst_Window1Views::searchMatches()
         QCOMPARE(moduleState().search.SearchText, typed);
         QVERIFY(moduleState().search.SearchActive);
     }
-    QCOMPARE(m_fake->messages, QStringList());
+    QCOMPARE(m_f.fake->messages, QStringList());
     QCOMPARE(greenCells(w->model()), green);
     // Searching reorders nothing and marks nothing in the file.
     QCOMPARE(rows(w->model()), searchBooks);
@@ -413,7 +405,7 @@ void tst_Window1Views::searchMatches()
 void tst_Window1Views::searchPaintsGreen()
 {
     openWith(searchBooks);
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     BookTableView* view = w->LB1();
     QTest::keyClicks(field(w, "SearchString"), "ton");
     QTest::mouseClick(button(w, "MyFind"), Qt::LeftButton);
@@ -438,7 +430,7 @@ void tst_Window1Views::searchPaintsGreen()
 void tst_Window1Views::searchSavesAndReloads()
 {
     openWith(searchBooks);
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     QVERIFY(w->LB1()->model()->setData(w->LB1()->model()->index(3, TitleColumn), "Rivers of Boston"));
     QVERIFY(w->LB1()->model()->setData(w->LB1()->model()->index(5, GistColumn), "edited"));
     clickCell(w, 2, TitleColumn);
@@ -489,7 +481,7 @@ void tst_Window1Views::searchScrolls()
         books[10] = QStringLiteral("Book 010|Author 10|Paperback|0|needle in the gist");
     }
     openWith(books);
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     BookTableView* view = w->LB1();
     view->verticalScrollBar()->setValue(30);
     QCOMPARE(view->rowAt(0), 30);
@@ -512,7 +504,7 @@ void tst_Window1Views::searchScrolls()
 void tst_Window1Views::highlightFollowsLaterRows()
 {
     openWith(searchBooks);
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     QTest::keyClicks(field(w, "SearchString"), "ton");
     QTest::mouseClick(button(w, "MyFind"), Qt::LeftButton);
     const QStringList green = greenCells(w->model());
@@ -536,13 +528,13 @@ void tst_Window1Views::highlightFollowsLaterRows()
 
 void tst_Window1Views::searchEmptyTable()
 {
-    m_window = showMainWindow();
-    QVERIFY(m_window);
-    Window1* w = m_window.get();
+    m_f.window = showMainWindow();
+    QVERIFY(m_f.window);
+    Window1* w = m_f.window.get();
     QTest::keyClicks(field(w, "SearchString"), "anything");
     QTest::mouseClick(button(w, "MyFind"), Qt::LeftButton);
 
-    QCOMPARE(m_fake->messages, QStringList());
+    QCOMPARE(m_f.fake->messages, QStringList());
     QVERIFY(QFileInfo(bookListPath()).isFile());
     QCOMPARE(readBytes(bookListPath()), QByteArray());
     QCOMPARE(w->model().rowCount(), 0);
@@ -553,7 +545,7 @@ void tst_Window1Views::gistEnter()
 {
     QStringList books = manyBooks(60);
     openWith(books);
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     BookTableView* view = w->LB1();
     QCOMPARE(columnPercentShown(view), QList<int>({40, 40, 16, 4, 0, 0}));
     QVERIFY(!control<QLabel>(w, "Label11")->isVisible());
@@ -588,7 +580,7 @@ void tst_Window1Views::gistLeaveSaves()
 {
     QStringList books = manyBooks(60);
     openWith(books);
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     BookTableView* view = w->LB1();
     auto* gist = control<QCheckBox>(w, "MyGist");
     QTest::mouseClick(gist, Qt::LeftButton);
@@ -633,7 +625,7 @@ void tst_Window1Views::gistLeaveSaves()
 void tst_Window1Views::gistClosedInView()
 {
     openWith({"Emma|Austen, Jane|Paperback|1|", "Dune|Herbert, Frank|E-book|0|"});
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     QTest::mouseClick(control<QCheckBox>(w, "MyGist"), Qt::LeftButton);
     QVERIFY(w->LB1()->model()->setData(w->LB1()->model()->index(1, GistColumn), "Spice and sand"));
     QVERIFY(w->close());
@@ -641,19 +633,19 @@ void tst_Window1Views::gistClosedInView()
              listText({"Emma|Austen, Jane|Paperback|1|", "Dune|Herbert, Frank|E-book|0|Spice and sand"}));
 
     // The next window starts in the normal view.
-    m_window.reset();
+    m_f.window.reset();
     resetModuleState();
-    m_window = showMainWindow();
-    QVERIFY(m_window);
-    QVERIFY(!control<QCheckBox>(m_window.get(), "MyGist")->isChecked());
-    QVERIFY(control<QLabel>(m_window.get(), "Label2")->isVisible());
-    QCOMPARE(columnPercentShown(m_window->LB1()), QList<int>({40, 40, 16, 4, 0, 0}));
+    m_f.window = showMainWindow();
+    QVERIFY(m_f.window);
+    QVERIFY(!control<QCheckBox>(m_f.window.get(), "MyGist")->isChecked());
+    QVERIFY(control<QLabel>(m_f.window.get(), "Label2")->isVisible());
+    QCOMPARE(columnPercentShown(m_f.window->LB1()), QList<int>({40, 40, 16, 4, 0, 0}));
 }
 
 void tst_Window1Views::gistKeepsHeadingColours()
 {
     openWith({"b|Zola|p|0|", "A|Adams|p|1|", "c|Mann|p|0|"});
-    Window1* w = m_window.get();
+    Window1* w = m_f.window.get();
     w->headingClicked(SortHeading::Author);
     auto* gist = control<QCheckBox>(w, "MyGist");
     for (int i = 0; i < 2; ++i) {

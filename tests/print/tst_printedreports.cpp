@@ -23,7 +23,7 @@ BookModel* numberedBooks(int count, QObject* parent)
         b.setRead(k % 3 == 0);
         books.push_back(b);
     }
-    model->setBooks(std::move(books));
+    model->setBooks(BookTable(books));
     return model;
 }
 

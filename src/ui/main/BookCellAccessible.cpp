@@ -1,6 +1,5 @@
 #include "ui/main/BookCellAccessible.h"
 
-#include "catalogue/Book.h"
 #include "ui/main/BookTableAccessible.h"
 #include "ui/main/BookTableView.h"
 

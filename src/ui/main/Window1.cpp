@@ -1,8 +1,8 @@
 #include "ui/main/Window1.h"
 
 #include "catalogue/BookModel.h"
-#include "files/AtomicFile.h"
 #include "platform/Platform.h"
+#include "settings/SettingsLeftovers.h"
 #include "settings/WindowPosition.h"
 #include "state/ModuleState.h"
 #include "ui/main/BookTableView.h"
@@ -65,12 +65,67 @@ Window1::Window1(QWidget* parent) : QMainWindow(parent)
     m_model = new BookModel(this);
     setMenuBar(buildMenuBar1(this));
     buildControls();
+    connectControls();
     setTabOrder();
     registerCommands();
     Event_Open();
 }
 
 Window1::~Window1() = default;
+
+namespace {
+// Makes the window's controls at their design places: each named, placed, and remembered with its design
+// top and whether it keeps its distance to the bottom edge.
+struct ControlMaker
+{
+    QWidget* content;
+    QHash<QWidget*, int>& designTop;
+    QList<QWidget*>& bottomLocked;
+
+    void place(QWidget* w, const char* name, int left, int top, int width, int height, bool bottom)
+    {
+        w->setObjectName(QString::fromLatin1(name));
+        w->setGeometry(left, top, width, height);
+        designTop.insert(w, top);
+        if (bottom) {
+            bottomLocked.append(w);
+        }
+    }
+    QLabel* label(const char* name, const QString& text, int left, int top, int width, int height,
+                  bool bottom, Qt::Alignment align)
+    {
+        auto* l = new QLabel(text, content);
+        l->setFont(boldFont(l));
+        l->setAlignment(align | Qt::AlignVCenter);
+        place(l, name, left, top, fittingWidth(l, width), height, bottom);
+        return l;
+    }
+    QLineEdit* field(const char* name, const QString& accessible, int left, int top, int width, bool bottom)
+    {
+        auto* e = new QLineEdit(content);
+        e->setAccessibleName(accessible);
+        place(e, name, left, top, width, 22, bottom);
+        return e;
+    }
+    QPushButton* button(const char* name, const QString& caption, int left, int top, int width)
+    {
+        auto* b = new QPushButton(caption, content);
+        b->setFont(boldFont(b));
+        b->setAutoDefault(false);
+        place(b, name, left, top, width, 20, true);
+        return b;
+    }
+    ClickArea* clickArea(const char* name, const QString& column, int left, int width)
+    {
+        auto* c = new ClickArea(content);
+        c->setAccessibleName(QStringLiteral("Sort by %1").arg(column));
+        c->setAccessibleDescription(QStringLiteral(
+            "Sorts the books by this column in ascending order; with Shift held, in descending order."));
+        place(c, name, left, 6, width, 20, false);
+        return c;
+    }
+};
+} // namespace
 
 void Window1::buildControls()
 {
@@ -82,80 +137,43 @@ void Window1::buildControls()
     m_content->installEventFilter(this);
     setCentralWidget(m_content);
 
-    auto place = [this](QWidget* w, const char* name, int left, int top, int width, int height, bool bottom) {
-        w->setObjectName(QString::fromLatin1(name));
-        w->setGeometry(left, top, width, height);
-        m_designTop.insert(w, top);
-        if (bottom) {
-            m_bottomLocked.append(w);
-        }
-    };
-    auto label = [&](const char* name, const QString& text, int left, int top, int width, int height,
-                     bool bottom, Qt::Alignment align) {
-        auto* l = new QLabel(text, m_content);
-        l->setFont(boldFont(l));
-        l->setAlignment(align | Qt::AlignVCenter);
-        place(l, name, left, top, fittingWidth(l, width), height, bottom);
-        return l;
-    };
-    auto field = [&](const char* name, const QString& accessible, int left, int top, int width, bool bottom) {
-        auto* e = new QLineEdit(m_content);
-        e->setAccessibleName(accessible);
-        place(e, name, left, top, width, 22, bottom);
-        return e;
-    };
-    auto button = [&](const char* name, const QString& caption, int left, int top, int width) {
-        auto* b = new QPushButton(caption, m_content);
-        b->setFont(boldFont(b));
-        b->setAutoDefault(false);
-        place(b, name, left, top, width, 20, true);
-        return b;
-    };
-    auto clickArea = [&](const char* name, const QString& column, int left, int width) {
-        auto* c = new ClickArea(m_content);
-        c->setAccessibleName(QStringLiteral("Sort by %1").arg(column));
-        c->setAccessibleDescription(QStringLiteral(
-            "Sorts the books by this column in ascending order; with Shift held, in descending order."));
-        place(c, name, left, 6, width, 20, false);
-        return c;
-    };
-
+    ControlMaker make{m_content, m_designTop, m_bottomLocked};
     m_lb1 = new BookTableView(m_content);
-    place(m_lb1, "LB1", 20, 29, 660, 322, false);
+    make.place(m_lb1, "LB1", 20, 29, 660, 322, false);
     showCatalogue(*m_lb1, *m_model, &moduleState().search);
 
-    m_label1 = label("Label1", QStringLiteral("Title"), 135, 6, 30, 20, false, Qt::AlignHCenter);
-    m_titleC = clickArea("TitleC", QStringLiteral("Title"), 135, 35);
-    m_label2 = label("Label2", QStringLiteral("Author(s)"), 380, 6, 65, 20, false, Qt::AlignHCenter);
-    m_authorC = clickArea("AuthorC", QStringLiteral("Author(s)"), 378, 65);
-    m_label3 = label("Label3", QStringLiteral("Medium"), 571, 6, 55, 20, false, Qt::AlignHCenter);
-    m_mediumC = clickArea("MediumC", QStringLiteral("Medium"), 570, 55);
-    label("Label4", QStringLiteral("Title:"), 21, 371, 39, 20, true, Qt::AlignLeft);
-    m_myTitle = field("MyTitle", QStringLiteral("Title"), 65, 369, 280, true);
-    label("Label5", QStringLiteral("Author(s):"), 20, 400, 70, 20, true, Qt::AlignLeft);
-    m_myAuthors = field("MyAuthors", QStringLiteral("Author(s)"), 96, 399, 249, true);
-    label("Label6", QStringLiteral("Medium:"), 20, 429, 60, 20, true, Qt::AlignLeft);
-    m_myMedium = field("MyMedium", QStringLiteral("Medium"), 87, 428, 124, true);
-    m_addRow = button("AddRow", QStringLiteral("Add Book"), 16, 458, 110);
-    m_deleteRow = button("DeleteRow", QStringLiteral("Remove Book"), 140, 458, 110);
-    m_searchString = field("SearchString", QStringLiteral("Search String"), 400, 393, 280, true);
-    label("Label7", QStringLiteral("Search String"), 400, 369, 96, 20, true, Qt::AlignHCenter);
-    m_myFind = button("MyFind", QStringLiteral("Find"), 400, 426, 110);
-    m_noBooks = field("NoBooks", QStringLiteral("# Books"), 266, 458, 79, true);
+    m_label1 = make.label("Label1", QStringLiteral("Title"), 135, 6, 30, 20, false, Qt::AlignHCenter);
+    m_titleC = make.clickArea("TitleC", QStringLiteral("Title"), 135, 35);
+    m_label2 = make.label("Label2", QStringLiteral("Author(s)"), 380, 6, 65, 20, false, Qt::AlignHCenter);
+    m_authorC = make.clickArea("AuthorC", QStringLiteral("Author(s)"), 378, 65);
+    m_label3 = make.label("Label3", QStringLiteral("Medium"), 571, 6, 55, 20, false, Qt::AlignHCenter);
+    m_mediumC = make.clickArea("MediumC", QStringLiteral("Medium"), 570, 55);
+    make.label("Label4", QStringLiteral("Title:"), 21, 371, 39, 20, true, Qt::AlignLeft);
+    m_myTitle = make.field("MyTitle", QStringLiteral("Title"), 65, 369, 280, true);
+    make.label("Label5", QStringLiteral("Author(s):"), 20, 400, 70, 20, true, Qt::AlignLeft);
+    m_myAuthors = make.field("MyAuthors", QStringLiteral("Author(s)"), 96, 399, 249, true);
+    make.label("Label6", QStringLiteral("Medium:"), 20, 429, 60, 20, true, Qt::AlignLeft);
+    m_myMedium = make.field("MyMedium", QStringLiteral("Medium"), 87, 428, 124, true);
+    m_addRow = make.button("AddRow", QStringLiteral("Add Book"), 16, 458, 110);
+    m_deleteRow = make.button("DeleteRow", QStringLiteral("Remove Book"), 140, 458, 110);
+    m_searchString = make.field("SearchString", QStringLiteral("Search String"), 400, 393, 280, true);
+    make.label("Label7", QStringLiteral("Search String"), 400, 369, 96, 20, true, Qt::AlignHCenter);
+    m_myFind = make.button("MyFind", QStringLiteral("Find"), 400, 426, 110);
+    m_noBooks = make.field("NoBooks", QStringLiteral("# Books"), 266, 458, 79, true);
     m_noBooks->setReadOnly(true);
     m_noBooks->setFont(boldFont(m_noBooks));
     m_noBooks->setAlignment(Qt::AlignCenter);
-    label("Label8", QStringLiteral("# Books"), 266, 435, 79, 20, true, Qt::AlignHCenter);
-    m_makeScreenshot = button("MakeScreenshot", QStringLiteral("Screenshot"), 570, 426, 110);
-    m_label9 = label("Label9", QStringLiteral("\u2714"), 660, 6, 10, 20, false, Qt::AlignHCenter);
-    m_readC = clickArea("ReadC", QStringLiteral("Read"), 655, 20);
-    QLabel* label10 = label("Label10", QStringLiteral("Click on Column Titles to Sort."), 400, 458, 280, 20,
-                            true, Qt::AlignHCenter);
+    make.label("Label8", QStringLiteral("# Books"), 266, 435, 79, 20, true, Qt::AlignHCenter);
+    m_makeScreenshot = make.button("MakeScreenshot", QStringLiteral("Screenshot"), 570, 426, 110);
+    m_label9 = make.label("Label9", QStringLiteral("\u2714"), 660, 6, 10, 20, false, Qt::AlignHCenter);
+    m_readC = make.clickArea("ReadC", QStringLiteral("Read"), 655, 20);
+    QLabel* label10 = make.label("Label10", QStringLiteral("Click on Column Titles to Sort."), 400, 458, 280,
+                                 20, true, Qt::AlignHCenter);
     setLabelColour(label10, QColor(255, 0, 0));
     m_myGist = new QCheckBox(QStringLiteral("Gist"), m_content);
     m_myGist->setFont(boldFont(m_myGist));
-    place(m_myGist, "MyGist", 629, 369, 56, 20, true);
-    m_label11 = label("Label11", QStringLiteral("Gist"), 447, 6, 30, 20, false, Qt::AlignHCenter);
+    make.place(m_myGist, "MyGist", 629, 369, 56, 20, true);
+    m_label11 = make.label("Label11", QStringLiteral("Gist"), 447, 6, 30, 20, false, Qt::AlignHCenter);
     m_label11->hide();
 
     // The click areas lie over their labels.
@@ -166,7 +184,11 @@ void Window1::buildControls()
         b->setEnabled(false);
         b->setDefault(false);
     }
+    m_defaults = DefaultButtons({m_addRow, m_deleteRow, m_myFind});
+}
 
+void Window1::connectControls()
+{
     connect(m_lb1, &BookTableView::cellPressed, this, &Window1::LB1_CellClick);
     connect(m_lb1, &BookTableView::cellReleased, this, [this](int row) { m_model->syncReadKey(row); });
     connect(m_myTitle, &QLineEdit::textChanged, this, &Window1::MyTitle_TextChange);
@@ -256,7 +278,7 @@ void Window1::setContentGeometry(const QRect& rect)
 void Window1::Event_Open()
 {
     ModuleState& state = moduleState();
-    removeAbandonedSaveFiles(settingsPath());
+    removeSettingsLeftovers(settingsPath());
     WindowPosition stored = LoadWindowPosition(settingsPath(), state.directives);
     // All four 0: the file held no Window1Position directive, and the values stay 0.
     const bool nothingStored = stored == WindowPosition{};
@@ -351,7 +373,7 @@ void Window1::closeEvent(QCloseEvent* event)
 void Window1::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        pressDefaultButton();
+        m_defaults.press();
         event->accept();
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/ColumnSort.h"
+#include "ui/main/DefaultButtons.h"
 #include "ui/menus/CommandTable.h"
 
 #include <QMainWindow>
@@ -73,6 +74,7 @@ protected:
 
 private:
     void buildControls();
+    void connectControls();
     void setTabOrder();
     void registerCommands();
     void Event_Open();
@@ -82,8 +84,6 @@ private:
     void MyTitle_TextChange();
     void entryTextChange(QLineEdit* field);
     void SearchString_TextChange();
-    void setButtonDefault(QPushButton* button, bool isDefault);
-    void pressDefaultButton();
     void refreshCount();
     bool writeCatalogue(QString* reason);
     // Whether LoadList would keep the rows as they are: the file holds exactly what they were at the last
@@ -125,8 +125,7 @@ private:
     QCheckBox* m_myGist = nullptr;
     QList<QWidget*> m_bottomLocked;
     QHash<QWidget*, int> m_designTop;
-    QHash<QPushButton*, quint64> m_defaultSerial;
-    quint64 m_nextSerial = 1;
+    DefaultButtons m_defaults;
     // The table's revision when a save last wrote it to the list file.
     std::optional<quint64> m_savedRevision;
 };

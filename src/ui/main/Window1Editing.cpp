@@ -13,37 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <system_error>
-#include <thread>
-
-void Window1::setButtonDefault(QPushButton* button, bool isDefault)
-{
-    button->setDefault(isDefault);
-    if (isDefault) {
-        m_defaultSerial[button] = m_nextSerial++;
-    }
-}
-
-void Window1::pressDefaultButton()
-{
-    // When several buttons carry the default flag, the one made default last is pressed.
-    QPushButton* chosen = nullptr;
-    quint64 newest = 0;
-    for (QPushButton* b : {m_addRow, m_deleteRow, m_myFind}) {
-        if (b->isEnabled() && b->isDefault() && m_defaultSerial.value(b) >= newest) {
-            newest = m_defaultSerial.value(b);
-            chosen = b;
-        }
-    }
-    if (chosen) {
-        chosen->click();
-    }
-}
 
 void Window1::LB1_CellClick(int row, int column)
 {
     m_deleteRow->setEnabled(true);
-    setButtonDefault(m_deleteRow, true);
+    m_defaults.setDefault(m_deleteRow, true);
     m_addRow->setEnabled(false);
     if (column == ReadColumn && row >= 0 && row < m_model->rowCount()) {
         // The view toggles the box on release; the key is written for the box's state after the click.
@@ -53,38 +27,38 @@ void Window1::LB1_CellClick(int row, int column)
 
 void Window1::MyTitle_TextChange()
 {
-    setButtonDefault(m_myFind, false);
+    m_defaults.setDefault(m_myFind, false);
     m_myFind->setEnabled(false);
     if (!m_myTitle->text().isEmpty()) {
         m_addRow->setEnabled(true);
-        setButtonDefault(m_addRow, true);
-        setButtonDefault(m_deleteRow, false);
+        m_defaults.setDefault(m_addRow, true);
+        m_defaults.setDefault(m_deleteRow, false);
         m_deleteRow->setEnabled(false);
     } else {
         m_addRow->setEnabled(false);
-        setButtonDefault(m_addRow, false);
+        m_defaults.setDefault(m_addRow, false);
     }
 }
 
 void Window1::entryTextChange(QLineEdit* field)
 {
-    setButtonDefault(m_myFind, false);
+    m_defaults.setDefault(m_myFind, false);
     m_myFind->setEnabled(false);
     const bool filled = !field->text().isEmpty();
     m_addRow->setEnabled(filled);
-    setButtonDefault(m_addRow, filled);
+    m_defaults.setDefault(m_addRow, filled);
 }
 
 void Window1::SearchString_TextChange()
 {
     if (!m_searchString->text().isEmpty()) {
-        setButtonDefault(m_deleteRow, false);
+        m_defaults.setDefault(m_deleteRow, false);
         m_deleteRow->setEnabled(false);
         m_myFind->setEnabled(true);
-        setButtonDefault(m_myFind, true);
+        m_defaults.setDefault(m_myFind, true);
     } else {
         m_myFind->setEnabled(false);
-        setButtonDefault(m_myFind, false);
+        m_defaults.setDefault(m_myFind, false);
     }
 }
 
@@ -100,7 +74,7 @@ void Window1::AddRow_Action()
     m_myAuthors->setText(QString());
     m_myMedium->setText(QString());
     m_searchString->setText(QString());
-    setButtonDefault(m_deleteRow, false);
+    m_defaults.setDefault(m_deleteRow, false);
     m_deleteRow->setEnabled(false);
     m_myTitle->setFocus();
     SaveList();
@@ -144,10 +118,9 @@ void Window1::headingClicked(SortHeading heading)
 {
     const int direction = platform().shiftDown() ? Descending : Ascending;
     m_lb1->commitOpenEditor();
-    setButtonDefault(m_deleteRow, false);
+    m_defaults.setDefault(m_deleteRow, false);
     m_deleteRow->setEnabled(false);
-    m_model->rewriteRows(
-        [&](BookTable& rows) { sortByHeading(rows, moduleState().sort, heading, direction); });
+    m_model->sortRows(heading, direction);
     // Rows have moved under the selection; a stale selection would name other books.
     m_lb1->clearSelectionIndex();
     QLabel* clicked = heading == SortHeading::Title    ? m_label1
@@ -173,32 +146,20 @@ void Window1::MyFind_Action()
     SearchState& search = moduleState().search;
     search.SearchText = text;
     search.SearchActive = true;
-    // The save leaves the rows as they are, so they are scanned while it writes; the answer stands when
-    // the reload keeps them (or the save failed), else the rows read back are scanned. Nothing else
-    // touches the rows until both are done.
+    // The answer found while the save wrote stands when the reload keeps the rows (or the save failed);
+    // else the rows read back are searched.
     m_lb1->commitOpenEditor();
-    long early = -1;
-    std::jthread scan;
-    try {
-        scan = std::jthread([this, &early, &text] { early = firstMatchingRow(text, m_model->books()); });
-    } catch (const std::system_error&) {
-        // no thread to be had: the scan comes after the save
-    }
-    const bool scannedBeside = scan.joinable();
     QString reason;
-    const bool saved = writeCatalogue(&reason);
-    if (scannedBeside) {
-        scan.join();
-    }
-    if (!saved) {
+    const SavedSearch found = saveThenFind(m_model->books(), text, [&] { return writeCatalogue(&reason); });
+    if (!found.saved) {
         platform().message(this, saveFailureText(reason));
     }
-    const bool keeps = saved && reloadKeepsRows();
-    if (saved) {
+    const bool keeps = found.saved && reloadKeepsRows();
+    if (found.saved) {
         LoadList();
     }
     const long first =
-        scannedBeside && (keeps || !saved) ? early : firstMatchingRow(search.SearchText, m_model->books());
+        keeps || !found.saved ? found.firstRow : firstMatchingRow(search.SearchText, m_model->books());
     if (first >= 0) {
         m_lb1->setScrollRow(static_cast<int>(first));
     }
@@ -209,7 +170,7 @@ void Window1::MyGist_Action()
 {
     const bool entering = m_myGist->isChecked();
     if (entering) {
-        setButtonDefault(m_deleteRow, false);
+        m_defaults.setDefault(m_deleteRow, false);
         m_deleteRow->setEnabled(false);
         for (ClickArea* c : {m_authorC, m_mediumC, m_readC}) {
             c->setVisible(false);
