@@ -56,13 +56,12 @@ int main(int argc, char** argv)
     std::printf("after load: %.1f MiB\n", statusMiB("VmRSS"));
     const SortHeading headings[] = {SortHeading::Title, SortHeading::Author, SortHeading::Medium,
                                     SortHeading::Read};
-    SortState state;
     for (int i = 0; i < sorts; ++i) {
         const SortHeading heading = headings[i % 4];
         const int direction = (i / 4) % 2 == 0 ? Ascending : Descending;
         QElapsedTimer timer;
         timer.start();
-        model.rewriteRows([&](BookTable& rows) { sortByHeading(rows, state, heading, direction); });
+        model.sortRows(heading, direction);
         std::printf("after sort %d: %.1f MiB (%lld ms)\n", i + 1, statusMiB("VmRSS"),
                     static_cast<long long>(timer.elapsed()));
     }
