@@ -1,5 +1,6 @@
 #include "interchange/ExportFile.h"
 
+#include "catalogue/BulkWork.h"
 #include "catalogue/ListLineCodec.h"
 #include "catalogue/TextDecoding.h"
 #include "interchange/CsvReader.h"
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -94,36 +94,29 @@ bool readInParts(QFile& file, QByteArray& bytes, bool& nul)
     if (size < 2 * bytesPerShare || size >= qint64(std::numeric_limits<qsizetype>::max() / 2)) {
         return false;
     }
-    const size_t shares = std::clamp<size_t>(size_t(size / bytesPerShare), 1,
-                                             std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    const size_t shares = std::clamp<size_t>(size_t(size / bytesPerShare), 1, bulkWorkThreads());
     QByteArray read(qsizetype(size), Qt::Uninitialized);
     char* const data = read.data();
     const int fd = file.handle();
     std::vector<char> whole(shares, 0);
     std::vector<char> nuls(shares, 0);
-    std::vector<std::thread> threads;
-    for (size_t k = 0; k < shares; ++k) {
-        threads.emplace_back([&, k] {
-            const qint64 from = size / qint64(shares) * qint64(k);
-            const qint64 to = k + 1 == shares ? size : size / qint64(shares) * qint64(k + 1);
-            qint64 at = from;
-            while (at < to) {
-                const ssize_t got = ::pread(fd, data + at, size_t(to - at), off_t(at));
-                if (got < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (got <= 0) {
-                    return;
-                }
-                at += got;
+    runParts(shares, [&](size_t k) {
+        const qint64 from = size / qint64(shares) * qint64(k);
+        const qint64 to = k + 1 == shares ? size : size / qint64(shares) * qint64(k + 1);
+        qint64 at = from;
+        while (at < to) {
+            const ssize_t got = ::pread(fd, data + at, size_t(to - at), off_t(at));
+            if (got < 0 && errno == EINTR) {
+                continue;
             }
-            whole[k] = 1;
-            nuls[k] = std::memchr(data + from, '\0', size_t(to - from)) != nullptr;
-        });
-    }
-    for (std::thread& t : threads) {
-        t.join();
-    }
+            if (got <= 0) {
+                return;
+            }
+            at += got;
+        }
+        whole[k] = 1;
+        nuls[k] = std::memchr(data + from, '\0', size_t(to - from)) != nullptr;
+    });
     if (std::find(whole.begin(), whole.end(), 0) != whole.end()) {
         return false;
     }
@@ -218,19 +211,11 @@ std::vector<size_t> partStarts(std::string_view text, unsigned parts)
 {
     // The quotes of each equal share, counted at once.
     std::vector<size_t> quotes(parts, 0);
-    {
-        std::vector<std::thread> counting;
-        for (unsigned k = 0; k + 1 < parts; ++k) {
-            counting.emplace_back([&, k] {
-                const auto from = text.begin() + std::ptrdiff_t(text.size() / parts * k);
-                const auto to = text.begin() + std::ptrdiff_t(text.size() / parts * (k + 1));
-                quotes[k] = size_t(std::count(from, to, '"'));
-            });
-        }
-        for (std::thread& t : counting) {
-            t.join();
-        }
-    }
+    runParts(parts - 1, [&](size_t k) {
+        const auto from = text.begin() + std::ptrdiff_t(text.size() / parts * k);
+        const auto to = text.begin() + std::ptrdiff_t(text.size() / parts * (k + 1));
+        quotes[k] = size_t(std::count(from, to, '"'));
+    });
     std::vector<size_t> starts{0};
     size_t before = 0; // quotes before the share k starts
     for (unsigned k = 1; k < parts; ++k) {
@@ -261,19 +246,13 @@ std::vector<size_t> partStarts(std::string_view text, unsigned parts)
 BookTable readExportBooks(std::string_view text, const ExportLayout& layout)
 {
     constexpr size_t bytesPerPart = size_t(1) << 20;
-    const unsigned parts = unsigned(
-        std::clamp<size_t>(text.size() / bytesPerPart, 1, std::max(1u, std::thread::hardware_concurrency())));
-    const std::vector<size_t> starts = partStarts(text, std::min(parts, 16u));
+    const unsigned parts = unsigned(std::clamp<size_t>(text.size() / bytesPerPart, 1, bulkWorkThreads()));
+    const std::vector<size_t> starts = partStarts(text, parts);
     std::vector<Part> read(starts.size());
-    std::vector<std::thread> threads;
-    for (size_t k = 1; k < starts.size(); ++k) {
+    runParts(starts.size(), [&](size_t k) {
         const size_t end = k + 1 < starts.size() ? starts[k + 1] : text.size();
-        threads.emplace_back([&, k, end] { read[k] = readPart(text, starts[k], end, layout, false); });
-    }
-    read[0] = readPart(text, 0, starts.size() > 1 ? starts[1] : text.size(), layout, layout.header);
-    for (std::thread& t : threads) {
-        t.join();
-    }
+        read[k] = readPart(text, starts[k], end, layout, k == 0 && layout.header);
+    });
     BookTable books = std::move(read[0].books);
     size_t ended = read[0].ended;
     for (size_t k = 1; k < starts.size(); ++k) {
