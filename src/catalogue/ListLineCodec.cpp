@@ -172,11 +172,13 @@ bool isTextSample(std::string_view sample)
     // Below 0x20, all but TAB, LF, VT, FF, CR and ESC.
     constexpr std::uint32_t textControls = 1u << 9 | 1u << 10 | 1u << 11 | 1u << 12 | 1u << 13 | 1u << 27;
     size_t data = 0;
+    bool nul = false;
     for (const char c : sample) {
         const auto b = static_cast<unsigned char>(c);
         data += b < 0x20 && ((textControls >> b) & 1u) == 0 ? 1 : 0;
+        nul = nul || b == 0;
     }
-    return data < 4 || data * 100 <= sample.size();
+    return !nul || data < 4 || data * 100 <= sample.size();
 }
 
 bool looksLikeText(const QByteArray& bytes)

@@ -74,8 +74,10 @@ constexpr size_t textSampleSize = size_t(64) << 10;
 // Whether the start of a file (after a UTF-8 byte-order mark) is text. Text holds no control characters
 // but TAB, the line ends, form feed and escape, and no NUL; a picture, a PDF or a program holds them all
 // through (about one byte in ten of packed data, more in their headers; UTF-16 without its mark is half
-// NULs). So the start is data when more than one byte in a hundred is such a byte, and at least four are:
-// a list with a NUL or a stray character here and there is text with a flaw, read with its NULs as blanks.
+// NULs). So the start is data when more than one byte in a hundred is such a byte, at least four are, and
+// one of them is a NUL: a list with a NUL or a stray character here and there is text with a flaw, read with
+// its NULs as blanks, and a list this program wrote, which never holds a NUL, is always text, whatever
+// other control characters its cells hold.
 bool isTextSample(std::string_view sample);
 // The same for a whole file's bytes: UTF-16 with a byte-order mark is text; otherwise its first
 // textSampleSize bytes after a UTF-8 byte-order mark decide.

@@ -174,14 +174,20 @@ private slots:
             << bytesOf("A\0\t\t\t0\t\nB\t\0\t\t0\t\nC\t\t\t0\t\0\n") << true;
         QTest::newRow("three control characters in a short line")
             << QByteArray("T\x01\x02\x03\tA\t\t1\t\n") << true;
-        QTest::newRow("four control characters in a short line")
-            << QByteArray("T\x01\x02\x03\x04\tA\t\t1\t\n") << false;
+        QTest::newRow("four control characters in a short line, as the program may write them")
+            << QByteArray("T\x01\x02\x03\x04\tA\t\t1\t\n") << true;
+        QTest::newRow("three control characters and a NUL in a short line")
+            << bytesOf("T\x01\x02\x03\0\tA\t\t1\t\n") << false;
         QTest::newRow("NULs past the sample")
             << QByteArray(int(textSampleSize) + 3, 'x') + QByteArray(500, '\0') << true;
         QTest::newRow("control characters at the end of the sample")
             << QByteArray("\xEF\xBB\xBF") + QByteArray(int(textSampleSize) - 656, 'x') +
-                   QByteArray(656, '\x01')
+                   QByteArray(655, '\x01') + QByteArray(1, '\0')
             << false;
+        QTest::newRow("control characters without a NUL at the end of the sample")
+            << QByteArray("\xEF\xBB\xBF") + QByteArray(int(textSampleSize) - 656, 'x') +
+                   QByteArray(656, '\x01')
+            << true;
     }
     void tellsTextFromData()
     {
