@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 unsigned bulkWorkThreads()
 {
@@ -94,13 +96,18 @@ void runParts(size_t count, const std::function<void(size_t)>& part)
         return;
     }
     const auto parts = std::make_shared<Parts>(count, part);
-    const size_t helpers =
-        std::min<size_t>(count - 1, static_cast<size_t>(std::max(pool().maxThreadCount(), 1)));
-    for (size_t i = 0; i < helpers; ++i) {
-        pool().start([parts] {
-            while (parts->runNext()) {
-            }
-        });
+    // The sort's passes run on threads made for the pass: on the pool, the sorts of a million books took
+    // up to a quarter longer (measured, with half as many page faults again; the cause is not pinned down).
+    std::vector<std::jthread> crew;
+    for (size_t i = 0; i + 1 < count; ++i) {
+        try {
+            crew.emplace_back([parts] {
+                while (parts->runNext()) {
+                }
+            });
+        } catch (const std::system_error&) {
+            break; // no thread to be had (the system's limit): the parts left are run here
+        }
     }
     while (parts->runNext()) {
     }

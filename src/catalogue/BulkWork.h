@@ -9,9 +9,11 @@
 #include <utility>
 #include <vector>
 
-// The catalogue's bulk work (load, save, sort, Find) on the threads of a Qt thread pool, which are made
-// once and kept. Every wait also runs work that no pool thread has taken yet, so the work gets done when
-// the pool is busy or no thread can be had, and work started from a pool thread cannot wait on itself.
+// The one place where the catalogue's bulk work is spread over threads: the load's blocks, the save's
+// runs of rows, Find's scan and the freeing of old rows on a Qt thread pool whose threads are made once and
+// kept; the sort's passes on threads made for each pass (runParts). Every wait also runs the work that no
+// other thread has begun, so the work gets done when no thread can be had, and work started from a pool
+// thread cannot wait on itself.
 
 // How many threads bulk work may use: the processors this process may run on.
 unsigned bulkWorkThreads();
@@ -28,8 +30,8 @@ std::vector<size_t> equalBounds(size_t count, size_t parts);
 // Which part of bounds begins at first.
 size_t partStartingAt(const std::vector<size_t>& bounds, size_t first);
 
-// Runs part(k) for every k in [0, count), on this thread and the pool's, and returns when all are done.
-// An exception thrown by a part is thrown here once all are done.
+// Runs part(k) for every k in [0, count), on this thread and on at most count - 1 threads made for the
+// call, and returns when all are done. An exception thrown by a part is thrown here once all are done.
 void runParts(size_t count, const std::function<void(size_t)>& part);
 
 // Runs work(first, end) on the parts [bounds[k], bounds[k + 1]) at the same time, and returns when all are

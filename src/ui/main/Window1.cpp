@@ -7,6 +7,7 @@
 #include "state/ModuleState.h"
 #include "ui/main/BookTableView.h"
 #include "ui/main/ClickArea.h"
+#include "ui/main/ControlMaker.h"
 #include "ui/main/LightPalette.h"
 #include "ui/main/TableLook.h"
 #include "ui/menus/CommandNames.h"
@@ -18,30 +19,17 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <algorithm>
 
 namespace {
 std::function<void()>& quitRequest()
 {
     static std::function<void()> quit = [] { QCoreApplication::quit(); };
     return quit;
-}
-} // namespace
-
-namespace {
-// A label keeps its design width unless its caption would not fit in its font; then it grows to the right.
-int fittingWidth(const QLabel* label, int designWidth)
-{
-    const QMargins margins = label->contentsMargins();
-    const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text()) + margins.left() +
-                       margins.right() + 2 * label->margin();
-    return std::max(designWidth, needed);
 }
 } // namespace
 
@@ -72,60 +60,6 @@ Window1::Window1(QWidget* parent) : QMainWindow(parent)
 }
 
 Window1::~Window1() = default;
-
-namespace {
-// Makes the window's controls at their design places: each named, placed, and remembered with its design
-// top and whether it keeps its distance to the bottom edge.
-struct ControlMaker
-{
-    QWidget* content;
-    QHash<QWidget*, int>& designTop;
-    QList<QWidget*>& bottomLocked;
-
-    void place(QWidget* w, const char* name, int left, int top, int width, int height, bool bottom)
-    {
-        w->setObjectName(QString::fromLatin1(name));
-        w->setGeometry(left, top, width, height);
-        designTop.insert(w, top);
-        if (bottom) {
-            bottomLocked.append(w);
-        }
-    }
-    QLabel* label(const char* name, const QString& text, int left, int top, int width, int height,
-                  bool bottom, Qt::Alignment align)
-    {
-        auto* l = new QLabel(text, content);
-        l->setFont(boldFont(l));
-        l->setAlignment(align | Qt::AlignVCenter);
-        place(l, name, left, top, fittingWidth(l, width), height, bottom);
-        return l;
-    }
-    QLineEdit* field(const char* name, const QString& accessible, int left, int top, int width, bool bottom)
-    {
-        auto* e = new QLineEdit(content);
-        e->setAccessibleName(accessible);
-        place(e, name, left, top, width, 22, bottom);
-        return e;
-    }
-    QPushButton* button(const char* name, const QString& caption, int left, int top, int width)
-    {
-        auto* b = new QPushButton(caption, content);
-        b->setFont(boldFont(b));
-        b->setAutoDefault(false);
-        place(b, name, left, top, width, 20, true);
-        return b;
-    }
-    ClickArea* clickArea(const char* name, const QString& column, int left, int width)
-    {
-        auto* c = new ClickArea(content);
-        c->setAccessibleName(QStringLiteral("Sort by %1").arg(column));
-        c->setAccessibleDescription(QStringLiteral(
-            "Sorts the books by this column in ascending order; with Shift held, in descending order."));
-        place(c, name, left, 6, width, 20, false);
-        return c;
-    }
-};
-} // namespace
 
 void Window1::buildControls()
 {
