@@ -7,7 +7,6 @@
 #include "platform/TerminationSignals.h"
 #include "print/PrintBookList.h"
 #include "state/ModuleState.h"
-#include "ui/main/BookTableView.h"
 #include "ui/main/Window1.h"
 #include "ui/menus/CommandNames.h"
 #include "ui/menus/CommandRouting.h"
