@@ -162,6 +162,9 @@ private slots:
         if (::geteuid() != 0) {
             QSKIP("an empty /proc needs a mount namespace of the superuser's");
         }
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer reads its options and the threads of its leak check from /proc");
+#endif
         QTemporaryDir dir;
         const QString list = dir.filePath(QStringLiteral("quirebooklist.txt"));
         QVERIFY(writeBytes(list, "old\t\t\t0\t\n"));

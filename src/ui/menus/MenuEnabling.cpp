@@ -17,21 +17,22 @@
 
 namespace {
 
-QList<QPointer<QMenuBar>>& watchedBars()
+// Held as objects: a bar being destroyed is no QMenuBar any more, and may not be taken for one.
+QList<QPointer<QObject>>& watchedBars()
 {
-    static QList<QPointer<QMenuBar>> bars;
+    static QList<QPointer<QObject>> bars;
     return bars;
 }
 
 QList<QMenuBar*> liveBars()
 {
-    QList<QPointer<QMenuBar>>& bars = watchedBars();
-    bars.removeAll(QPointer<QMenuBar>());
+    QList<QPointer<QObject>>& bars = watchedBars();
+    bars.removeAll(QPointer<QObject>());
     QList<QMenuBar*> out;
-    for (const QPointer<QMenuBar>& bar : bars) {
+    for (const QPointer<QObject>& bar : bars) {
         // A bar that is being destroyed, its menus with it, is a plain QWidget by now: a window that
         // its destruction activates must not reach its menus.
-        if (auto* live = qobject_cast<QMenuBar*>(static_cast<QObject*>(bar.data()))) {
+        if (auto* live = qobject_cast<QMenuBar*>(bar.data())) {
             out << live;
         }
     }
@@ -119,7 +120,7 @@ void watchMenuBar(QMenuBar* bar)
 {
     keepEditTargetAcrossMenuBar();
     ensureRefresher();
-    watchedBars() << QPointer<QMenuBar>(bar);
+    watchedBars() << QPointer<QObject>(bar);
     const QList<QAction*> titles = bar->actions();
     for (const QAction* title : titles) {
         if (QMenu* menu = title->menu()) {
