@@ -7,6 +7,7 @@
 #include "ui/menus/MenuBars.h"
 #include "ui/windows/HelpPrint.h"
 #include "ui/windows/HelpText.h"
+#include "ui/windows/HelpTextArea.h"
 #include "ui/windows/SpellContextMenu.h"
 #include "ui/windows/SpellHighlighter.h"
 
@@ -53,7 +54,7 @@ Help::Help(QWidget* parent)
     // The window takes the size of its content and menu bar and cannot be resized.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_textArea = new QTextEdit(content);
+    m_textArea = new HelpTextArea(content);
     m_textArea->setObjectName(QStringLiteral("TextArea1"));
     m_textArea->setGeometry(20, 20, 400, 310);
     m_textArea->setAcceptRichText(true);
