@@ -45,9 +45,8 @@ Records records(const QString& text, QChar delimiter)
 }
 
 // The books of an export as the import reads them with the layout guessed.
-ExportRead readExportBytes(const QByteArray& bytes)
+ExportRead readProbed(const ImportProbe& probe)
 {
-    const ImportProbe probe = probeImportBytes(bytes);
     ExportRead read;
     read.guess = probe.guess;
     read.status = probe.status;
@@ -58,17 +57,14 @@ ExportRead readExportBytes(const QByteArray& bytes)
     return read;
 }
 
+ExportRead readExportBytes(const QByteArray& bytes)
+{
+    return readProbed(probeImportBytes(bytes));
+}
+
 ExportRead readExportFile(const QString& path)
 {
-    const ImportProbe probe = probeImportFile(path);
-    ExportRead read;
-    read.guess = probe.guess;
-    read.status = probe.status;
-    if (probe.status == ImportProbe::Ok &&
-        (probe.guess.kind == ImportGuess::Export || probe.guess.kind == ImportGuess::ExportOrList)) {
-        read.books = readExportBooks(view(probe.text), probe.guess.layout);
-    }
-    return read;
+    return readProbed(probeImportFile(path));
 }
 
 // Books as "title|authors|medium|read|gist".
