@@ -10,7 +10,6 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <limits>
 #include <unistd.h>
 
@@ -84,10 +83,10 @@ ImportProbe probeImportBytes(const QByteArray& bytes)
 }
 
 namespace {
-// The whole file into bytes, shares of it read on several threads at once, and whether it holds a NUL byte.
+// The whole file into bytes, shares of it read on several threads at once.
 // False (bytes unchanged) for a small file, or where a share could not be read whole: the caller reads it
 // in one piece instead.
-bool readInParts(QFile& file, QByteArray& bytes, bool& nul)
+bool readInParts(QFile& file, QByteArray& bytes)
 {
     constexpr qint64 bytesPerShare = qint64(1) << 22;
     const qint64 size = file.size();
@@ -99,7 +98,6 @@ bool readInParts(QFile& file, QByteArray& bytes, bool& nul)
     char* const data = read.data();
     const int fd = file.handle();
     std::vector<char> whole(shares, 0);
-    std::vector<char> nuls(shares, 0);
     runParts(shares, [&](size_t k) {
         const qint64 from = size / qint64(shares) * qint64(k);
         const qint64 to = k + 1 == shares ? size : size / qint64(shares) * qint64(k + 1);
@@ -115,12 +113,10 @@ bool readInParts(QFile& file, QByteArray& bytes, bool& nul)
             at += got;
         }
         whole[k] = 1;
-        nuls[k] = std::memchr(data + from, '\0', size_t(to - from)) != nullptr;
     });
     if (std::find(whole.begin(), whole.end(), 0) != whole.end()) {
         return false;
     }
-    nul = std::find(nuls.begin(), nuls.end(), 1) != nuls.end();
     bytes = std::move(read);
     return true;
 }
@@ -148,14 +144,12 @@ ImportProbe probeImportFile(const QString& path)
         return probe;
     }
     // Read again from the start in one piece: one buffer, no copy of the beginning into it. Eight-bit text
-    // is read and searched for NUL bytes on several threads; UTF-16 is checked once it is UTF-8.
+    // is read on several threads.
     QByteArray bytes;
-    bool nul = false;
     const bool utf16 = headText.size() != head.size() - (head.startsWith("\xEF\xBB\xBF") ? 3 : 0) ||
                        head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF");
-    if (!whole && !(!utf16 && readInParts(file, bytes, nul)) && file.seek(0)) {
+    if (!whole && !(!utf16 && readInParts(file, bytes)) && file.seek(0)) {
         bytes = file.readAll();
-        nul = false;
     }
     if (file.error() != QFileDevice::NoError) {
         probe.status = ImportProbe::Unreadable;
@@ -171,9 +165,7 @@ ImportProbe probeImportFile(const QString& path)
     } else {
         probe.text = importText(std::move(bytes));
     }
-    if (nul || probe.text.contains('\0')) {
-        blankNuls(probe.text);
-    }
+    blankNuls(probe.text);
     return probe;
 }
 

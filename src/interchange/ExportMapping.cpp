@@ -4,17 +4,17 @@
 #include "interchange/HtmlText.h"
 
 #include <QStringTokenizer>
-#include <cstring>
+#include <algorithm>
 
 namespace {
+bool asciiBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 bool isBlank(std::string_view cell)
 {
-    for (const char c : cell) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-            return false;
-        }
-    }
-    return true;
+    return std::all_of(cell.begin(), cell.end(), asciiBlank);
 }
 
 QString decoded(std::string_view cell, bool own)
@@ -173,11 +173,6 @@ std::optional<Book> bookFromRecord(const ExportLayout& layout, const std::vector
 }
 
 namespace {
-bool asciiBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 // The cell without the blanks around it, or nothing when a byte outside ASCII ends it (whether that is a
 // blank, as U+00A0 is, only its decoding can tell).
 std::optional<std::string_view> trimmedBytes(std::string_view cell)
@@ -210,15 +205,9 @@ char16_t* putCell(std::string_view cell, char16_t* out)
 {
     char16_t* end = decodeUtf8To(cell, out);
     if (!end) {
-        const QString text = fromWindows1252(cell);
-        std::memcpy(out, text.utf16(), size_t(text.size()) * sizeof(char16_t));
-        end = out + text.size();
+        end = decodeWindows1252To(cell, out);
     }
-    for (char16_t* c = out; c < end; ++c) {
-        if (*c == u'\t' || *c == u'\r' || *c == u'\n' || *c == 0) {
-            *c = u' ';
-        }
-    }
+    blankUnitsWithNoForm(out, end);
     return end;
 }
 } // namespace
