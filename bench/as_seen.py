@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""as_seen.py [N] [RUNS] [BUILD]: the program as a person sees it, on N books (default 1,000,000).
+"""as_seen.py [N] [RUNS] [BUILD] [CPUS]: the program as a person sees it, on N books (default 1,000,000).
 
 Starts the real quirebook under its own Xvfb with a list of N books in a temporary home, then, RUNS
-times (default 3): start-up until the table stands painted, a click on the Title heading until the
-table has been drawn again, Find (a title from the middle of the list typed, Return pressed) until the table
-has been drawn again at that book, and Quit (Ctrl+Q) until the process has ended. A step ends at the last change of the table's
+times (default 3): start-up until the table stands painted, a click on each heading in turn (Title,
+Author(s), Medium, Read) until the table has been drawn again, Find (a title from the middle of the list
+typed, Return pressed) until the table has been drawn again at that book, and Quit (Ctrl+Q) until the
+process has ended. With CPUS (a list as taskset takes it, e.g. 0,1) the program runs on those processors
+only, as on a laptop of that many cores; Xvfb and the polling run on the others. Beside the times: the
+program's resident memory after each step and its peak (VmRSS, VmHWM). A step ends at the last change of the table's
 pixels (polled with ImageMagick's import, cropped to the table) before they stay unchanged for a
 second; the poll's own interval is printed beside the figures, it is their resolution.
 BUILD is the build folder holding quirebook/bin/quirebook and bench/make_catalogue (default build-bench).
@@ -106,33 +109,51 @@ def searched_title(path):
     sys.exit("as_seen.py: no plain title to search for")
 
 
-def one_run(program, env, listing, source, search):
+HEADINGS = (("Title", 37), ("Author", 300), ("Medium", 560), ("Read", 654))  # x over each heading
+
+
+def memory_mb(pid):
+    """The process's resident memory now and at its peak, in MB."""
+    with open("/proc/%d/status" % pid) as f:
+        fields = dict(line.split(":", 1) for line in f if ":" in line)
+    return tuple(int(fields[k].split()[0]) / 1000.0 for k in ("VmRSS", "VmHWM"))
+
+
+def one_run(program, env, listing, source, search, cpus):
     shutil.copyfile(source, listing)
+    command = ["taskset", "-c", cpus, program] if cpus else [program]
     started = time.monotonic()
-    proc = subprocess.Popen([program], env=env, stderr=subprocess.DEVNULL)
+    proc = subprocess.Popen(command, env=env, stderr=subprocess.DEVNULL)
     window = Window(env, proc.pid)
     figures = {}
+    memory = {}
     figures["start-up"], pixels = window.settle(started)
-    clicked = time.monotonic()
-    window.click(37, 14)  # the Title heading, laid out over its column
-    figures["Title sort"], pixels = window.settle(clicked, pixels)
+    memory["start-up"] = memory_mb(proc.pid)
+    for name, x in HEADINGS:
+        clicked = time.monotonic()
+        window.click(x, 14)
+        step = name + " sort"
+        figures[step], pixels = window.settle(clicked, pixels)
+        memory[step] = memory_mb(proc.pid)
     window.click(540, 404)  # Search String
     window.type(search)
     _, pixels = window.settle(time.monotonic())
     pressed = time.monotonic()
     window.keys("Return")
     figures["Find"], pixels = window.settle(pressed, pixels)
+    memory["Find"] = memory_mb(proc.pid)
     quitting = time.monotonic()
     window.keys("ctrl+q")
     proc.wait(timeout=120)
     figures["close"] = time.monotonic() - quitting
-    return figures, window.intervals
+    return figures, memory, window.intervals
 
 
 def main():
     n = int(sys.argv[1]) if len(sys.argv) > 1 else 1000000
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     build = sys.argv[3] if len(sys.argv) > 3 else os.path.join(HERE, "..", "build-bench")
+    cpus = sys.argv[4] if len(sys.argv) > 4 else ""
     program = os.path.join(build, "quirebook", "bin", "quirebook")
     maker = os.path.join(build, "bench", "make_catalogue")
     for p in (program, maker):
@@ -141,6 +162,15 @@ def main():
     for tool in ("Xvfb", "xdotool", "import"):
         if not shutil.which(tool):
             sys.exit("as_seen.py: %s is not installed" % tool)
+    if cpus:
+        # The program's processors are its own: Xvfb and the polling run on the others.
+        mine = set(range(os.cpu_count() or 1))
+        theirs = set(int(c) for c in run(["taskset", "-c", cpus, "python3", "-c",
+                                          "import os; print(*os.sched_getaffinity(0))"],
+                                         os.environ).split())
+        others = mine - theirs
+        if others:
+            os.sched_setaffinity(0, others)
     home = tempfile.mkdtemp(prefix="quirebook-as-seen-")
     xvfb, display = start_xvfb()
     try:
@@ -153,16 +183,26 @@ def main():
         listing = os.path.join(config, "quirebooklist.txt")
         search = searched_title(source)
         results = {}
+        resident = {}
         intervals = []
+        loads = []
         for _ in range(runs):
-            figures, polled = one_run(program, env, listing, source, search)
+            loads.append(os.getloadavg()[0])
+            figures, memory, polled = one_run(program, env, listing, source, search, cpus)
             intervals += polled
             for name, value in figures.items():
                 results.setdefault(name, []).append(value)
-        print("books: %d, runs: %d, poll interval median %.0f ms" % (n, runs, 1000 * statistics.median(intervals)))
+            for name, value in memory.items():
+                resident.setdefault(name, []).append(value)
+        print("books: %d, runs: %d, cpus: %s, poll interval median %.0f ms, load average %.1f to %.1f" % (
+            n, runs, cpus or "all", 1000 * statistics.median(intervals), min(loads), max(loads)))
         for name, values in results.items():
-            print("%-12s median %7.0f ms   min %7.0f   max %7.0f" % (
-                name, 1000 * statistics.median(values), 1000 * min(values), 1000 * max(values)))
+            line = "%-12s median %7.0f ms   min %7.0f   max %7.0f" % (
+                name, 1000 * statistics.median(values), 1000 * min(values), 1000 * max(values))
+            if name in resident:
+                line += "   resident %5.0f MB, peak %5.0f MB" % (
+                    statistics.median(v[0] for v in resident[name]), statistics.median(v[1] for v in resident[name]))
+            print(line)
     finally:
         xvfb.terminate()
         xvfb.wait()

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 // 0x80 to 0x9F in Windows-1252.
@@ -26,7 +29,22 @@ bool walkUtf8(std::string_view bytes, char16_t*& out)
     const auto* const end = p + bytes.size();
     const auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
     while (p < end) {
-        // Most of a catalogue is ASCII: eight bytes at a time while none has its high bit set.
+        // Most of a catalogue is ASCII: sixteen or eight bytes at a time while none has its high bit set.
+#if defined(__SSE2__)
+        while (end - p >= 16) {
+            const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if (_mm_movemask_epi8(bytes16) != 0) {
+                break;
+            }
+            if constexpr (Decode) {
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes16, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes16, zero));
+                out += 16;
+            }
+            p += 16;
+        }
+#endif
         while (end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, 8);
