@@ -2,6 +2,8 @@
 
 #include "catalogue/SearchState.h"
 
+#include <QCoreApplication>
+
 namespace {
 constexpr qsizetype displayedCharacters = 4096;
 }
@@ -15,6 +17,9 @@ BookModel::BookModel(QObject* parent) : QAbstractTableModel(parent)
     connect(this, &QAbstractItemModel::rowsMoved, this, changed);
     connect(this, &QAbstractItemModel::layoutChanged, this, changed);
     connect(this, &QAbstractItemModel::modelReset, this, changed);
+    m_scratchRelease.setSingleShot(true);
+    m_scratchRelease.setInterval(scratchKeptMs);
+    connect(&m_scratchRelease, &QTimer::timeout, this, [this] { m_sortScratch.release(); });
 }
 
 int BookModel::rowCount(const QModelIndex& parent) const
@@ -208,7 +213,12 @@ void BookModel::sortRows(SortHeading heading, int direction)
     }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    const std::vector<std::uint32_t> order = sortByHeading(m_books, heading, direction);
+    const std::vector<std::uint32_t> order = sortByHeading(m_books, heading, direction, m_sortScratch);
+    if (QCoreApplication::instance()) {
+        m_scratchRelease.start();
+    } else {
+        m_sortScratch.release(); // no event loop to give it back later
+    }
     if (!before.isEmpty()) {
         std::vector<int> placeOf(order.size());
         for (size_t i = 0; i < order.size(); ++i) {

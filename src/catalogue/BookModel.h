@@ -5,6 +5,7 @@
 #include "catalogue/ColumnSort.h"
 
 #include <QAbstractTableModel>
+#include <QTimer>
 
 struct SearchState;
 
@@ -49,8 +50,11 @@ public:
     void syncReadKey(int row);
 
     // Sorts the rows as a click on the heading does. Views learn it as a change of layout, with the
-    // persistent indexes (the selection, the current cell) moved along with their rows.
+    // persistent indexes (the selection, the current cell) moved along with their rows. The sort's memory
+    // is kept for the next sort until no sort has come for scratchKeptMs.
     void sortRows(SortHeading heading, int direction);
+    static constexpr int scratchKeptMs = 3000;
+    size_t sortScratchHeld() const { return m_sortScratch.held(); }
 
     // Cells that match this search get the view's highlight as their background.
     void setSearchState(const SearchState* state) { m_search = state; }
@@ -59,6 +63,8 @@ public:
 
 private:
     BookTable m_books;
+    SortScratch m_sortScratch;
+    QTimer m_scratchRelease;
     const SearchState* m_search = nullptr;
     QVariant m_matchBackground;
     QVariant m_matchForeground;

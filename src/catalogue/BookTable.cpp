@@ -308,20 +308,33 @@ void BookTable::setCell(size_t row, int column, QStringView text)
     leaveBehind(before);
 }
 
-void BookTable::reorder(const std::vector<std::uint32_t>& order, const std::uint8_t* boxFromKey)
+const size_t BookTable::rowBytes = sizeof(BookTable::Row);
+
+void BookTable::reorder(const std::vector<std::uint32_t>& order, const std::uint8_t* boxFromKey,
+                        void* scratch)
 {
-    std::vector<Row> placed(order.size());
+    std::vector<Row> own;
+    if (!scratch) {
+        own.resize(order.size());
+    }
+    Row* const placed = scratch ? static_cast<Row*>(scratch) : own.data();
     // The reads are independent of each other: many are under way at once, on several threads.
     onEqualParts(order.size(), [&](size_t first, size_t end) {
         for (size_t i = first; i < end; ++i) {
-            Row& r = placed[i];
-            r = m_rows[order[i]];
+            Row r = m_rows[order[i]];
             if (boxFromKey && boxFromKey[i]) {
                 r.read = !r.keyIsText && r.keyIsOne; // a key held as text is never "1"
             }
+            std::memcpy(static_cast<void*>(placed + i), &r, sizeof r);
         }
     });
-    m_rows.swap(placed);
+    if (!scratch) {
+        m_rows.swap(own);
+        return;
+    }
+    onEqualParts(order.size(), [&](size_t first, size_t end) {
+        std::memcpy(static_cast<void*>(m_rows.data() + first), placed + first, (end - first) * sizeof(Row));
+    });
 }
 
 bool BookTable::operator==(const BookTable& other) const

@@ -45,8 +45,11 @@ public:
     void setCell(size_t row, int column, QStringView text);
     void setRead(size_t row, bool read) { m_rows[row].read = read; }
     // Row i becomes the row that stood at order[i]; order holds every row once. Where boxFromKey[i] is
-    // set, the row's read box is then set from its read key.
-    void reorder(const std::vector<std::uint32_t>& order, const std::uint8_t* boxFromKey = nullptr);
+    // set, the row's read box is then set from its read key. The rows are gathered in scratch, room for
+    // size() rows of rowBytes each, when it is given, else in memory of their own.
+    void reorder(const std::vector<std::uint32_t>& order, const std::uint8_t* boxFromKey = nullptr,
+                 void* scratch = nullptr);
+    static const size_t rowBytes;
 
     // For a reader that writes texts in place: room for `units` more units of text after the last row's,
     // and where they go. A row is then made of the units written there with appendWrittenRow.

@@ -1,12 +1,11 @@
 #include "catalogue/ColumnSort.h"
 
-#include "catalogue/BulkWork.h"
+#include "catalogue/KeySorter.h"
 #include "catalogue/PendingOrder.h"
 #include "catalogue/SortKeys.h"
 
 #include <algorithm>
 #include <malloc.h>
-#include <memory>
 
 namespace {
 // The keys of a heading's sort, in order.
@@ -26,34 +25,20 @@ std::vector<int> keyColumns(SortHeading heading)
 }
 } // namespace
 
-std::vector<std::uint32_t> sortByHeading(BookTable& rows, SortHeading heading, int direction)
+std::vector<std::uint32_t> sortByHeading(BookTable& rows, SortHeading heading, int direction,
+                                         SortScratch& scratch)
 {
     const size_t n = rows.size();
     if (n < 2) {
         return std::vector<std::uint32_t>(n, 0);
     }
+    // One sorter's entry per row, and then the rows in their new places: the sort's largest memory.
+    void* const room = scratch.room(n * std::max(sizeof(KeySorterEntry), BookTable::rowBytes));
     const std::vector<int> columns = keyColumns(heading);
-    std::vector<std::unique_ptr<SortColumn>> keys;
-    for (const int column : columns) {
-        keys.push_back(std::make_unique<SortColumn>(rows, column));
-    }
-    // A row's texts lie together: its keys are read a few hundred rows at a time, each column in turn,
-    // so that a later column finds the row's texts still in the cache.
-    onEqualParts(n, [&](size_t first, size_t end) {
-        constexpr size_t rowsAtOnce = 256;
-        for (size_t from = first; from < end; from += rowsAtOnce) {
-            for (const auto& k : keys) {
-                k->read(from, std::min(end, from + rowsAtOnce));
-            }
-        }
-    });
-    // Each column's keys are let go once its pass is done.
-    PendingOrder order(n);
-    order.sortOn(*keys[0], direction);
-    keys[0].reset();
-    for (size_t k = 1; k < keys.size(); ++k) {
-        order.SortWithinRuns(*keys[k], direction);
-        keys[k].reset();
+    PendingOrder order(n, room);
+    order.sortOn(SortColumn(rows, columns[0]), direction);
+    for (size_t k = 1; k < columns.size(); ++k) {
+        order.SortWithinRuns(SortColumn(rows, columns[k]), direction);
     }
     order.applyTo(rows);
     std::vector<std::uint32_t> moved = order.takeOrder();
@@ -65,4 +50,10 @@ std::vector<std::uint32_t> sortByHeading(BookTable& rows, SortHeading heading, i
         malloc_trim(0);
     }
     return moved;
+}
+
+std::vector<std::uint32_t> sortByHeading(BookTable& rows, SortHeading heading, int direction)
+{
+    SortScratch scratch;
+    return sortByHeading(rows, heading, direction, scratch);
 }

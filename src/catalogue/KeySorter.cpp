@@ -13,8 +13,8 @@ constexpr size_t radixDigitBits = 11;
 constexpr size_t radixBuckets = size_t(1) << radixDigitBits;
 // The top digit of a key: its 11 highest bits.
 constexpr int topDigitShift = 64 - static_cast<int>(radixDigitBits);
-// How far ahead the keys of rows taken out of order are asked for.
-constexpr size_t keysAhead = 16;
+// How far ahead the texts of the rows to come are asked for.
+constexpr size_t textsAhead = 16;
 
 bool before(int comparison, int direction)
 {
@@ -35,7 +35,7 @@ bool sameKey(const SortKey& a, const SortKey& b)
 } // namespace
 
 void KeySorter::sort(std::uint32_t* rows, size_t count, const SortColumn& column, int direction,
-                     std::uint8_t* runStarts)
+                     std::uint8_t* runStarts, KeySorterEntry* room)
 {
     if (count < 2) {
         return;
@@ -43,16 +43,19 @@ void KeySorter::sort(std::uint32_t* rows, size_t count, const SortColumn& column
     if (count >= 64 && sortFewTexts(rows, count, column, direction, runStarts)) {
         return;
     }
-    makeRoom(count);
+    m_entries = room;
     const bool threads = m_threads && threadPartsFor(count) > 1;
     const auto fill = [&](size_t first, size_t end) {
+        for (size_t i = first; i < std::min(end, first + textsAhead); ++i) {
+            column.prefetch(rows[i]);
+        }
         for (size_t i = first; i < end; ++i) {
-            if (i + keysAhead < end) {
-                __builtin_prefetch(&column.key(rows[i + keysAhead]));
+            if (i + textsAhead < end) {
+                column.prefetch(rows[i + textsAhead]);
             }
-            const SortKey& key = column.key(rows[i]);
+            const SortKey key = column.key(rows[i]);
             m_entries[i] = Entry{directed(key.chunks[0], direction), directed(key.chunks[1], direction),
-                                 rows[i], key.length};
+                                 directed(key.chunks[2], direction), rows[i], key.length};
         }
     };
     if (threads) {
@@ -61,7 +64,7 @@ void KeySorter::sort(std::uint32_t* rows, size_t count, const SortColumn& column
         fill(0, count);
     }
     Buckets ends;
-    if (threads && dealOnThreads(count, topDigitShift, ends)) {
+    if (threads && dealByDigit(0, count, topDigitShift, ends, true)) {
         // Dealt by their first digit, the entries split into parts that hold different digits, so
         // nothing equal spans two, and each is sorted on a thread of its own.
         const size_t parts = threadPartsFor(count);
@@ -111,7 +114,7 @@ bool KeySorter::sortFewTexts(std::uint32_t* rows, size_t count, const SortColumn
         std::vector<Distinct>& distinct = part.distinct;
         size_t last = 0;
         for (size_t i = first; i < end; ++i) {
-            const SortKey& key = column.key(rows[i]);
+            const SortKey key = column.key(rows[i]);
             size_t at = distinct.size();
             // Rows of one text tend to share it; the text of the row before is tried first.
             for (size_t k = 0; k < distinct.size(); ++k) {
@@ -215,78 +218,57 @@ struct ByTwoChunks
 };
 } // namespace
 
-// Deals entries [first, end) out by the key's digit at shift, keeping their order within a digit;
-// ends[d] becomes where the entries of digit d end. False, with nothing moved, when one digit holds
-// them all.
-bool KeySorter::dealByDigit(size_t first, size_t end, int shift, Buckets& ends)
+// Deals entries [first, end) out by the key's digit at shift, in place: the entries of each digit end
+// up together, the digits in order, in no particular order within a digit (the sorts within a digit order
+// equal keys by row). ends[d] becomes where the entries of digit d end. The digits are counted on
+// threads when asked. False, with nothing moved, when one digit holds them all.
+bool KeySorter::dealByDigit(size_t first, size_t end, int shift, Buckets& ends, bool threads)
 {
     static_assert(std::tuple_size_v<Buckets> == radixBuckets);
-    ends.fill(0);
-    for (size_t i = first; i < end; ++i) {
-        ++ends[digitOf(m_entries[i].key, shift)];
+    Buckets counts{};
+    const auto countDigits = [&](size_t from, size_t to, Buckets& into) {
+        for (size_t i = from; i < to; ++i) {
+            ++into[digitOf(m_entries[i].key, shift)];
+        }
+    };
+    if (threads) {
+        const std::vector<size_t> bounds = equalBounds(end - first, threadPartsFor(end - first));
+        std::vector<Buckets> parts(bounds.size() - 1, Buckets{});
+        onThreadParts(bounds, [&](size_t from, size_t to) {
+            countDigits(first + from, first + to, parts[partStartingAt(bounds, from)]);
+        });
+        for (const Buckets& part : parts) {
+            for (size_t d = 0; d < radixBuckets; ++d) {
+                counts[d] += part[d];
+            }
+        }
+    } else {
+        countDigits(first, end, counts);
     }
-    if (ends[digitOf(m_entries[first].key, shift)] == end - first) {
+    if (counts[digitOf(m_entries[first].key, shift)] == end - first) {
         return false;
     }
-    size_t next = first;
-    for (size_t& bucket : ends) {
-        const size_t n = bucket;
-        bucket = next;
-        next += n;
-    }
-    for (size_t i = first; i < end; ++i) {
-        const KeySorterEntry& e = m_entries[i];
-        m_spare[ends[digitOf(e.key, shift)]++] = e;
-    }
-    std::copy(m_spare.get() + first, m_spare.get() + end, m_entries.get() + first);
-    return true;
-}
-
-// The same for all entries, each of the parts counted and dealt on a thread of its own; the digits keep
-// the entries' order, since each part's entries of a digit follow those of the parts before.
-bool KeySorter::dealOnThreads(size_t count, int shift, Buckets& ends)
-{
-    const size_t parts = threadPartsFor(count);
-    const std::vector<size_t> bounds = equalBounds(count, parts);
-    std::vector<Buckets> places(parts);
-    onThreadParts(bounds, [&](size_t first, size_t end) {
-        Buckets& counts = places[partStartingAt(bounds, first)];
-        counts.fill(0);
-        for (size_t i = first; i < end; ++i) {
-            ++counts[digitOf(m_entries[i].key, shift)];
-        }
-    });
-    size_t next = 0;
+    Buckets next;
+    size_t at = first;
     for (size_t d = 0; d < radixBuckets; ++d) {
-        const size_t before = next;
-        for (Buckets& counts : places) {
-            const size_t n = counts[d];
-            counts[d] = next;
-            next += n;
-        }
-        if (next - before == count) {
-            return false;
-        }
-        ends[d] = next;
+        next[d] = at;
+        at += counts[d];
+        ends[d] = at;
     }
-    onThreadParts(bounds, [&](size_t first, size_t end) {
-        Buckets& at = places[partStartingAt(bounds, first)];
-        for (size_t i = first; i < end; ++i) {
-            const Entry& e = m_entries[i];
-            m_spare[at[digitOf(e.key, shift)]++] = e;
+    // Each entry taken from where it stands goes to the next free place of its digit, and the entry
+    // found there goes on in its stead, until one belongs where the first was taken from.
+    for (size_t d = 0; d < radixBuckets; ++d) {
+        while (next[d] < ends[d]) {
+            Entry moving = m_entries[next[d]];
+            size_t digit = digitOf(moving.key, shift);
+            while (digit != d) {
+                std::swap(moving, m_entries[next[digit]++]);
+                digit = digitOf(moving.key, shift);
+            }
+            m_entries[next[d]++] = moving;
         }
-    });
-    std::swap(m_entries, m_spare);
+    }
     return true;
-}
-
-void KeySorter::makeRoom(size_t count)
-{
-    if (m_room < count) {
-        m_entries = makeLargeArray<Entry>(count);
-        m_spare = makeLargeArray<Entry>(count);
-        m_room = count;
-    }
 }
 
 // Sorts each digit's entries within [first, end), which begins and ends where digits do.
@@ -313,13 +295,13 @@ void KeySorter::sortByTwoChunks(size_t first, size_t end, int shift)
 {
     const size_t count = end - first;
     if (count <= 256 || shift < 0) {
-        Entry* const begin = m_entries.get() + first;
+        Entry* const begin = m_entries + first;
         std::sort(begin, begin + count, ByTwoChunks{});
         return;
     }
     Buckets ends;
     const int lower = shift - static_cast<int>(radixDigitBits);
-    if (dealByDigit(first, end, shift, ends)) {
+    if (dealByDigit(first, end, shift, ends, false)) {
         sortEachDigit(first, end, ends, lower);
     } else {
         sortByTwoChunks(first, end, lower);
@@ -352,8 +334,8 @@ void KeySorter::settleRuns(size_t first, size_t end, size_t chunk, const SortCol
 void KeySorter::settle(size_t first, size_t end, size_t chunk, const SortColumn& column, int direction,
                        std::uint8_t* runStarts)
 {
-    Entry* const begin = m_entries.get() + first;
-    Entry* const stop = m_entries.get() + end;
+    Entry* const begin = m_entries + first;
+    Entry* const stop = m_entries + end;
     bool ended = true;
     bool oneLength = true;
     const std::uint32_t length = m_entries[first].length;
@@ -367,7 +349,7 @@ void KeySorter::settle(size_t first, size_t end, size_t chunk, const SortColumn&
     if (!ended && chunk < SortKey::chunkCount) {
         for (size_t k = first; k < end; ++k) {
             Entry& e = m_entries[k];
-            e.key = directed(column.key(e.row).chunks[chunk], direction);
+            e.key = e.third; // the only chunk past the two sorted on first
         }
         std::sort(begin, stop, [](const Entry& a, const Entry& b) {
             return a.key != b.key ? a.key < b.key : a.row < b.row;

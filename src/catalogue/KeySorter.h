@@ -1,20 +1,20 @@
 #pragma once
 
-#include "catalogue/LargeArray.h"
 #include "catalogue/SortKeys.h"
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 struct KeySorterEntry
 {
-    std::uint64_t key;  // one 8-byte chunk of the sort key, in the sort's direction
-    std::uint64_t next; // the chunk after it
+    std::uint64_t key;   // one 8-byte chunk of the sort key, in the sort's direction
+    std::uint64_t next;  // the chunk after it
+    std::uint64_t third; // the key's last chunk
     std::uint32_t row;
     std::uint32_t length;
 };
+static_assert(SortKey::chunkCount == 3);
 
 // Sorts a stretch of row numbers on one column's texts, in one direction; rows whose texts are equal
 // keep the order of their row numbers, as a stable sort of rows standing in that order leaves them.
@@ -25,9 +25,10 @@ public:
     explicit KeySorter(bool threads = true) : m_threads(threads) {}
 
     // rows[0, count) are reordered; runStarts[i] becomes 1 where the text of rows[i] differs from
-    // that of rows[i - 1], else 0 (runStarts[0] is left alone).
+    // that of rows[i - 1], else 0 (runStarts[0] is left alone). room holds count entries, the memory the
+    // sort works in; what it holds before and after is of no account.
     void sort(std::uint32_t* rows, size_t count, const SortColumn& column, int direction,
-              std::uint8_t* runStarts);
+              std::uint8_t* runStarts, KeySorterEntry* room);
 
 private:
     struct Distinct
@@ -44,9 +45,7 @@ private:
 
     using Buckets = std::array<size_t, 2048>; // one for each 11-bit digit
 
-    void makeRoom(size_t count);
-    bool dealByDigit(size_t first, size_t end, int shift, Buckets& ends);
-    bool dealOnThreads(size_t count, int shift, Buckets& ends);
+    bool dealByDigit(size_t first, size_t end, int shift, Buckets& ends, bool threads);
     void sortEachDigit(size_t first, size_t end, const Buckets& ends, int shift);
     void sortByTwoChunks(size_t first, size_t end, int shift);
     void settleRuns(size_t first, size_t end, size_t chunk, const SortColumn& column, int direction,
@@ -55,10 +54,7 @@ private:
                 std::uint8_t* runStarts);
 
     bool m_threads;
-    // Left unwritten until used: a million entries are megabytes that need no zeroing.
-    LargeArray<Entry> m_entries;
-    LargeArray<Entry> m_spare;
-    size_t m_room = 0;
+    Entry* m_entries = nullptr;
     std::vector<Distinct> m_distinct;
     std::vector<std::uint8_t> m_rowText;
     std::vector<std::uint32_t> m_dealt;

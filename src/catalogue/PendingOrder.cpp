@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <numeric>
 
-PendingOrder::PendingOrder(size_t rows) : m_order(rows), m_runStarts(rows, 0), m_regrouped(rows, 0)
+PendingOrder::PendingOrder(size_t rows, void* room)
+    : m_order(rows), m_runStarts(rows, 0), m_regrouped(rows, 0), m_room(room)
 {
     std::iota(m_order.begin(), m_order.end(), std::uint32_t(0));
     if (rows > 0) {
@@ -17,7 +18,8 @@ PendingOrder::PendingOrder(size_t rows) : m_order(rows), m_runStarts(rows, 0), m
 void PendingOrder::sortOn(const SortColumn& key, int direction)
 {
     KeySorter sorter;
-    sorter.sort(m_order.data(), m_order.size(), key, direction, m_runStarts.data());
+    sorter.sort(m_order.data(), m_order.size(), key, direction, m_runStarts.data(),
+                static_cast<KeySorterEntry*>(m_room));
 }
 
 void PendingOrder::SortWithinRuns(const SortColumn& tie, int direction)
@@ -50,7 +52,9 @@ void PendingOrder::SortWithinRuns(const SortColumn& tie, int direction)
         sorters.emplace_back(false);
     }
     const auto sortRun = [&](KeySorter& sorter, size_t first, size_t last) {
-        sorter.sort(m_order.data() + first, last - first, tie, direction, m_runStarts.data() + first);
+        // A run's entries take the room of its own places, which no other run shares.
+        sorter.sort(m_order.data() + first, last - first, tie, direction, m_runStarts.data() + first,
+                    static_cast<KeySorterEntry*>(m_room) + first);
         std::fill(m_regrouped.begin() + static_cast<std::ptrdiff_t>(first),
                   m_regrouped.begin() + static_cast<std::ptrdiff_t>(last), std::uint8_t(1));
     };
@@ -85,5 +89,5 @@ void PendingOrder::SortWithinRuns(const SortColumn& tie, int direction)
 
 void PendingOrder::applyTo(BookTable& rows)
 {
-    rows.reorder(m_order, m_regrouped.data());
+    rows.reorder(m_order, m_regrouped.data(), m_room);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/BookTable.h"
+#include "catalogue/KeySorter.h"
 #include "catalogue/SortKeys.h"
 
 #include <cstdint>
@@ -12,7 +13,9 @@
 class PendingOrder
 {
 public:
-    explicit PendingOrder(size_t rows);
+    // room holds an entry of the sorter per row, and room for the rows themselves: the memory that the
+    // passes and the move work in.
+    PendingOrder(size_t rows, void* room);
 
     // The single-column sort of the whole table, which forms the runs of its key.
     void sortOn(const SortColumn& key, int direction);
@@ -29,4 +32,5 @@ private:
     std::vector<std::uint32_t> m_order;
     std::vector<std::uint8_t> m_runStarts;
     std::vector<std::uint8_t> m_regrouped;
+    void* m_room;
 };

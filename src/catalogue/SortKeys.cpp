@@ -3,6 +3,10 @@
 #include <QChar>
 #include <QString>
 #include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -239,22 +243,57 @@ int compareFolded(SortText a, SortText b)
 }
 
 namespace {
-// Most texts begin with ASCII: their first 24 units are the key's bytes, folded by themselves.
+// Most texts begin with ASCII: their first 24 units are the key's bytes, folded by themselves. Read eight
+// units at a time, without reading past the text's end.
 bool asciiKey(SortText text, SortKey& key)
 {
-    constexpr qsizetype keyBytes = SortKey::chunkCount * 8;
+    constexpr qsizetype keyUnits = SortKey::chunkCount * 8;
     // One unit past the key's bytes as well: an ASCII unit there makes the folded text longer than the
     // key, where an accent alone would fold to nothing.
-    const qsizetype checked = std::min(text.size, keyBytes + 1);
+    if (text.size > keyUnits && text.data[keyUnits] >= 0x80) {
+        return false;
+    }
+#if defined(__SSE2__)
+    alignas(16) char16_t shortText[keyUnits] = {};
+    const char16_t* units = text.data;
+    if (text.size < keyUnits) {
+        if (text.size > 0) {
+            std::memcpy(shortText, text.data, size_t(text.size) * sizeof(char16_t));
+        }
+        units = shortText;
+    }
+    __m128i part[3];
+    for (int k = 0; k < 3; ++k) {
+        part[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8 * k));
+    }
+    const __m128i any = _mm_or_si128(_mm_or_si128(part[0], part[1]), part[2]);
+    const __m128i beyondAscii = _mm_and_si128(any, _mm_set1_epi16(static_cast<short>(0xFF80)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyondAscii, _mm_setzero_si128())) != 0xFFFF) {
+        return false;
+    }
+    for (__m128i& p : part) {
+        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(p, _mm_set1_epi16('A' - 1)),
+                                            _mm_cmplt_epi16(p, _mm_set1_epi16('Z' + 1)));
+        p = _mm_add_epi16(p, _mm_and_si128(upper, _mm_set1_epi16(32)));
+    }
+    alignas(16) unsigned char bytes[32];
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes), _mm_packus_epi16(part[0], part[1]));
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes + 16), _mm_packus_epi16(part[2], _mm_setzero_si128()));
+    for (std::uint32_t k = 0; k < SortKey::chunkCount; ++k) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, bytes + 8 * k, sizeof chunk);
+        key.chunks[k] = __builtin_bswap64(chunk);
+    }
+#else
     char16_t any = 0;
-    for (qsizetype i = 0; i < checked; ++i) {
+    const qsizetype n = std::min(text.size, keyUnits);
+    for (qsizetype i = 0; i < n; ++i) {
         any |= text.data[i];
     }
     if (any >= 0x80) {
         return false;
     }
-    const qsizetype n = std::min(text.size, keyBytes);
-    unsigned char bytes[keyBytes] = {};
+    unsigned char bytes[keyUnits] = {};
     for (qsizetype i = 0; i < n; ++i) {
         bytes[i] = static_cast<unsigned char>(asciiFold(text.data[i]));
     }
@@ -265,7 +304,8 @@ bool asciiKey(SortText text, SortKey& key)
         }
         key.chunks[k] = chunk;
     }
-    key.length = text.size > keyBytes ? SortKey::longer : static_cast<std::uint32_t>(text.size);
+#endif
+    key.length = text.size > keyUnits ? SortKey::longer : static_cast<std::uint32_t>(text.size);
     return true;
 }
 } // namespace
@@ -335,28 +375,17 @@ SortKey sortKey(SortText text)
     return key;
 }
 
-SortColumn::SortColumn(const BookTable& rows, int column)
-    : m_rows(&rows), m_column(column), m_keys(makeLargeArray<SortKey>(rows.size()))
-{
-}
-
 SortText SortColumn::text(size_t row) const
 {
     return sortText(m_rows->cell(row, m_column));
 }
 
-void SortColumn::read(size_t first, size_t end)
+void SortColumn::prefetch(size_t row) const
 {
-    // Rows that a sort has moved take their texts from all over their blocks; asking for them a few rows
-    // ahead hides most of the wait.
-    constexpr size_t ahead = 32;
-    for (size_t i = first; i < std::min(end, first + ahead); ++i) {
-        __builtin_prefetch(text(i).data);
-    }
-    for (size_t i = first; i < end; ++i) {
-        if (i + ahead < end) {
-            __builtin_prefetch(text(i + ahead).data);
-        }
-        m_keys[i] = sortKey(text(i));
-    }
+    // Both cache lines that a key's first 25 units may span: the texts lie apart, and all over their
+    // blocks once a sort has moved the rows (a million titles read in row order: 25 ms on one thread,
+    // against 56 ms asking for the first line alone and 86 ms asking for none).
+    const SortText t = text(row);
+    __builtin_prefetch(t.data);
+    __builtin_prefetch(t.data + SortKey::chunkCount * 8);
 }

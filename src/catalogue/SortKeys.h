@@ -1,11 +1,8 @@
 #pragma once
 
 #include "catalogue/BookTable.h"
-#include "catalogue/LargeArray.h"
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 // A cell's text as the sorts read it. Sort keys compare letters by their base letter, without regard to
 // case or accents: each code point is folded on its own, a letter with accents to its letter (canonical
@@ -40,22 +37,19 @@ struct SortKey
 };
 SortKey sortKey(SortText text);
 
-// One column's sort keys by row, read once before a sort in row order, which is about the order in
-// which the texts lie in their blocks, so that the sort itself reads a dense array.
+// One column's texts as the sorts read them, and their keys, made as they are asked for: a sort's entries
+// hold the keys it sorts on, and no array of keys is kept beside them.
 class SortColumn
 {
 public:
-    // Room for every row's key; none is read yet.
-    SortColumn(const BookTable& rows, int column);
+    SortColumn(const BookTable& rows, int column) : m_rows(&rows), m_column(column) {}
 
-    // Reads the keys of rows [first, end).
-    void read(size_t first, size_t end);
-
-    const SortKey& key(size_t row) const { return m_keys[row]; }
+    SortKey key(size_t row) const { return sortKey(text(row)); }
     SortText text(size_t row) const;
+    // Asks for the memory of the row's text that its key is made from, ahead of key(row).
+    void prefetch(size_t row) const;
 
 private:
     const BookTable* m_rows;
     int m_column;
-    LargeArray<SortKey> m_keys; // left unwritten until read, so that threads can fill it
 };

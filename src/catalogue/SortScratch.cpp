@@ -1,0 +1,18 @@
+#include "catalogue/SortScratch.h"
+
+void* SortScratch::room(size_t bytes)
+{
+    if (m_bytes < bytes) {
+        m_memory.reset();
+        m_bytes = 0;
+        m_memory = makeLargeArray<std::byte>(bytes);
+        m_bytes = bytes;
+    }
+    return m_memory.get();
+}
+
+void SortScratch::release()
+{
+    m_memory.reset();
+    m_bytes = 0;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "catalogue/LargeArray.h"
+
+#include <cstddef>
+
+// The memory a heading sort works in: room for an entry of the sorter per row, which then holds the rows
+// as they are put in their new order. It is kept from one sort to the next, so that sorts in a row do not
+// each take fresh memory from the system (whose pages cost more to fault in than the sort's work on them),
+// until release() gives it back.
+class SortScratch
+{
+public:
+    // At least `bytes` of memory, left as the last sort left it.
+    void* room(size_t bytes);
+    void release();
+    size_t held() const { return m_bytes; }
+
+private:
+    LargeArray<std::byte> m_memory;
+    size_t m_bytes = 0;
+};
