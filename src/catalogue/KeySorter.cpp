@@ -10,6 +10,9 @@ namespace {
 // by its keys.
 constexpr size_t fewTexts = 32;
 constexpr size_t radixDigitBits = 11;
+// Up to this many entries are sorted by comparison: dealing out fewer costs more in its counts of every
+// digit than it saves.
+constexpr size_t sortedByComparison = 1024;
 constexpr size_t radixBuckets = size_t(1) << radixDigitBits;
 // The top digit of a key: its 11 highest bits.
 constexpr int topDigitShift = 64 - static_cast<int>(radixDigitBits);
@@ -35,7 +38,7 @@ bool sameKey(const SortKey& a, const SortKey& b)
 } // namespace
 
 void KeySorter::sort(std::uint32_t* rows, size_t count, const SortColumn& column, int direction,
-                     std::uint8_t* runStarts, KeySorterEntry* room)
+                     std::uint8_t* runStarts, KeySorterEntry* room, size_t following)
 {
     if (count < 2) {
         return;
@@ -46,11 +49,13 @@ void KeySorter::sort(std::uint32_t* rows, size_t count, const SortColumn& column
     m_entries = room;
     const bool threads = m_threads && threadPartsFor(count) > 1;
     const auto fill = [&](size_t first, size_t end) {
+        // The rows after the last part are the caller's next ones.
+        const size_t readable = end == count ? end + following : end;
         for (size_t i = first; i < std::min(end, first + textsAhead); ++i) {
             column.prefetch(rows[i]);
         }
         for (size_t i = first; i < end; ++i) {
-            if (i + textsAhead < end) {
+            if (i + textsAhead < readable) {
                 column.prefetch(rows[i + textsAhead]);
             }
             const SortKey key = column.key(rows[i]);
@@ -114,14 +119,32 @@ bool KeySorter::sortFewTexts(std::uint32_t* rows, size_t count, const SortColumn
         std::vector<Distinct>& distinct = part.distinct;
         size_t last = 0;
         for (size_t i = first; i < end; ++i) {
-            const SortKey key = column.key(rows[i]);
+            if (i + textsAhead < end) {
+                column.prefetch(rows[i + textsAhead]);
+            }
+            // Rows of one text mostly share it unit for unit, which tells without a key; the text of the
+            // row before is tried first.
+            const SortText text = column.text(rows[i]);
             size_t at = distinct.size();
-            // Rows of one text tend to share it; the text of the row before is tried first.
+            for (size_t k = 0; k < distinct.size(); ++k) {
+                const size_t tried = (last + k) % distinct.size();
+                if (text.sameUnits(distinct[tried].text)) {
+                    at = tried;
+                    break;
+                }
+            }
+            if (at < distinct.size()) {
+                ++distinct[at].count;
+                m_rowText[i] = static_cast<std::uint8_t>(at);
+                last = at;
+                continue;
+            }
+            const SortKey key = sortKey(text);
             for (size_t k = 0; k < distinct.size(); ++k) {
                 const size_t tried = (last + k) % distinct.size();
                 const Distinct& d = distinct[tried];
                 if (sameKey(d.key, key) &&
-                    (key.length < SortKey::longer || compareFolded(d.text, column.text(rows[i])) == 0)) {
+                    (key.length < SortKey::longer || compareFolded(d.text, text) == 0)) {
                     at = tried;
                     break;
                 }
@@ -131,7 +154,7 @@ bool KeySorter::sortFewTexts(std::uint32_t* rows, size_t count, const SortColumn
                     part.tooMany = true;
                     return;
                 }
-                distinct.push_back(Distinct{column.text(rows[i]), key, 0, 0});
+                distinct.push_back(Distinct{text, key, 0, 0});
             }
             ++distinct[at].count;
             m_rowText[i] = static_cast<std::uint8_t>(at);
@@ -294,7 +317,7 @@ void KeySorter::sortEachDigit(size_t first, size_t end, const Buckets& ends, int
 void KeySorter::sortByTwoChunks(size_t first, size_t end, int shift)
 {
     const size_t count = end - first;
-    if (count <= 256 || shift < 0) {
+    if (count <= sortedByComparison || shift < 0) {
         Entry* const begin = m_entries + first;
         std::sort(begin, begin + count, ByTwoChunks{});
         return;
@@ -357,10 +380,12 @@ void KeySorter::settle(size_t first, size_t end, size_t chunk, const SortColumn&
         settleRuns(first, end, chunk + 1, column, direction, runStarts);
         return;
     }
+    // Most often the texts are alike unit for unit (an author's books): then they are equal, and stay in
+    // row order, as the entries stand.
     const SortText text = column.text(m_entries[first].row);
-    const bool shared =
-        std::all_of(begin, stop, [&](const Entry& e) { return column.text(e.row).sameAs(text); });
-    if (shared) {
+    const bool alike =
+        std::all_of(begin, stop, [&](const Entry& e) { return column.text(e.row).sameUnits(text); });
+    if (alike) {
         return;
     }
     std::sort(begin, stop, [&](const Entry& a, const Entry& b) {

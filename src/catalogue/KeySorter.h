@@ -26,9 +26,10 @@ public:
 
     // rows[0, count) are reordered; runStarts[i] becomes 1 where the text of rows[i] differs from
     // that of rows[i - 1], else 0 (runStarts[0] is left alone). room holds count entries, the memory the
-    // sort works in; what it holds before and after is of no account.
+    // sort works in; what it holds before and after is of no account. rows[count, count + following)
+    // are rows sorted next, whose texts are asked for ahead.
     void sort(std::uint32_t* rows, size_t count, const SortColumn& column, int direction,
-              std::uint8_t* runStarts, KeySorterEntry* room);
+              std::uint8_t* runStarts, KeySorterEntry* room, size_t following = 0);
 
 private:
     struct Distinct

@@ -51,10 +51,10 @@ void PendingOrder::SortWithinRuns(const SortColumn& tie, int direction)
     for (size_t k = 0; k + 1 < bounds.size(); ++k) {
         sorters.emplace_back(false);
     }
-    const auto sortRun = [&](KeySorter& sorter, size_t first, size_t last) {
+    const auto sortRun = [&](KeySorter& sorter, size_t first, size_t last, size_t following) {
         // A run's entries take the room of its own places, which no other run shares.
         sorter.sort(m_order.data() + first, last - first, tie, direction, m_runStarts.data() + first,
-                    static_cast<KeySorterEntry*>(m_room) + first);
+                    static_cast<KeySorterEntry*>(m_room) + first, following);
         std::fill(m_regrouped.begin() + static_cast<std::ptrdiff_t>(first),
                   m_regrouped.begin() + static_cast<std::ptrdiff_t>(last), std::uint8_t(1));
     };
@@ -70,7 +70,7 @@ void PendingOrder::SortWithinRuns(const SortColumn& tie, int direction)
         while (first < end) {
             const size_t last = runEnd(first);
             if (last - first > 1 && last - first < largeRun) {
-                sortRun(sorter, first, last);
+                sortRun(sorter, first, last, end - last);
             }
             first = last;
         }
@@ -80,7 +80,7 @@ void PendingOrder::SortWithinRuns(const SortColumn& tie, int direction)
         for (size_t first = 0; first < n;) {
             const size_t last = runEnd(first);
             if (last - first >= largeRun) {
-                sortRun(sorter, first, last);
+                sortRun(sorter, first, last, 0);
             }
             first = last;
         }

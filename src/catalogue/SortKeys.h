@@ -3,6 +3,7 @@
 #include "catalogue/BookTable.h"
 
 #include <cstdint>
+#include <cstring>
 
 // A cell's text as the sorts read it. Sort keys compare letters by their base letter, without regard to
 // case or accents: each code point is folded on its own, a letter with accents to its letter (canonical
@@ -16,6 +17,12 @@ struct SortText
     qsizetype size;
 
     bool sameAs(SortText other) const { return data == other.data && size == other.size; }
+    // The same units, wherever they lie.
+    bool sameUnits(SortText other) const
+    {
+        return size == other.size &&
+               (data == other.data || std::memcmp(data, other.data, size_t(size) * sizeof(char16_t)) == 0);
+    }
 };
 
 SortText sortText(QStringView text);
