@@ -1,5 +1,7 @@
 #include "catalogue/BulkWork.h"
 
+#include "catalogue/CpuLimit.h"
+
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
@@ -11,8 +13,11 @@
 
 unsigned bulkWorkThreads()
 {
-    // Qt counts the processors of the process's affinity mask, not the machine's.
-    return static_cast<unsigned>(std::max(QThread::idealThreadCount(), 1));
+    // Qt counts the processors of the process's affinity mask, not the machine's; a control group may
+    // allow less time than they have.
+    const auto allowed = static_cast<unsigned>(std::max(QThread::idealThreadCount(), 1));
+    const unsigned limit = cgroupCpuLimit();
+    return limit != 0 ? std::min(allowed, limit) : allowed;
 }
 
 size_t threadPartsFor(size_t count)

@@ -15,7 +15,8 @@
 // other thread has begun, so the work gets done when no thread can be had, and work started from a pool
 // thread cannot wait on itself.
 
-// How many threads bulk work may use: the processors this process may run on.
+// How many threads bulk work may use: the processors this process may run on, or fewer where its control
+// group allows less processor time.
 unsigned bulkWorkThreads();
 
 // Below this many rows a second thread costs about what it saves.
