@@ -30,6 +30,8 @@ public:
     // The text of a text column (Title, Author(s), Medium, read key, Gist); empty for the others. Valid
     // until the table changes.
     QStringView cell(size_t row, int column) const;
+    // Asks for the memory of the row's record, which tells where its texts lie, ahead of cell().
+    void prefetchRecord(size_t row) const { __builtin_prefetch(m_rows.data() + row); }
     bool read(size_t row) const { return m_rows[row].read; }
     BookView view(size_t row) const;
     Book book(size_t row) const { return view(row).toBook(); }

@@ -16,8 +16,10 @@ constexpr size_t sortedByComparison = 1024;
 constexpr size_t radixBuckets = size_t(1) << radixDigitBits;
 // The top digit of a key: its 11 highest bits.
 constexpr int topDigitShift = 64 - static_cast<int>(radixDigitBits);
-// How far ahead the texts of the rows to come are asked for.
+// How far ahead the texts of the rows to come are asked for, and, further ahead, the records that tell
+// where the texts lie: rows taken out of order find neither in the cache.
 constexpr size_t textsAhead = 16;
+constexpr size_t recordsAhead = 2 * textsAhead;
 
 bool before(int comparison, int direction)
 {
@@ -51,10 +53,16 @@ void KeySorter::sort(std::uint32_t* rows, size_t count, const SortColumn& column
     const auto fill = [&](size_t first, size_t end) {
         // The rows after the last part are the caller's next ones.
         const size_t readable = end == count ? end + following : end;
+        for (size_t i = first; i < std::min(readable, first + recordsAhead); ++i) {
+            column.prefetchRecord(rows[i]);
+        }
         for (size_t i = first; i < std::min(end, first + textsAhead); ++i) {
             column.prefetch(rows[i]);
         }
         for (size_t i = first; i < end; ++i) {
+            if (i + recordsAhead < readable) {
+                column.prefetchRecord(rows[i + recordsAhead]);
+            }
             if (i + textsAhead < readable) {
                 column.prefetch(rows[i + textsAhead]);
             }
@@ -119,6 +127,9 @@ bool KeySorter::sortFewTexts(std::uint32_t* rows, size_t count, const SortColumn
         std::vector<Distinct>& distinct = part.distinct;
         size_t last = 0;
         for (size_t i = first; i < end; ++i) {
+            if (i + recordsAhead < end) {
+                column.prefetchRecord(rows[i + recordsAhead]);
+            }
             if (i + textsAhead < end) {
                 column.prefetch(rows[i + textsAhead]);
             }

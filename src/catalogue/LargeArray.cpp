@@ -6,7 +6,7 @@
 #include <sys/mman.h>
 
 namespace {
-constexpr size_t hugePage = size_t(2) << 20;
+constexpr size_t hugePage = hugePageBytes;
 }
 
 LargeMemory allocateLarge(size_t bytes)

@@ -8,6 +8,9 @@
 // own, in huge pages where the system offers them (the first write to a fresh megabyte then costs one
 // fault instead of 256), and given back to the system whole when it is freed: the heap would keep the
 // pages of a freed sort's arrays, so that every sort of a large table left the program larger.
+// The size of a huge page: an array of at least this many bytes is mapped on its own, in huge pages.
+constexpr size_t hugePageBytes = size_t(2) << 20;
+
 struct LargeMemory
 {
     void* memory = nullptr;

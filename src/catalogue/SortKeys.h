@@ -53,8 +53,10 @@ public:
 
     SortKey key(size_t row) const { return sortKey(text(row)); }
     SortText text(size_t row) const;
-    // Asks for the memory of the row's text that its key is made from, ahead of key(row).
+    // Asks for the memory of the row's text that its key is made from, ahead of key(row). Finding the
+    // text reads the row's record, which prefetchRecord asks for further ahead still.
     void prefetch(size_t row) const;
+    void prefetchRecord(size_t row) const { m_rows->prefetchRecord(row); }
 
 private:
     const BookTable* m_rows;
