@@ -38,7 +38,7 @@ void PendingOrder::SortWithinRuns(const SortColumn& tie, int direction)
     }
     bounds.push_back(n);
     // Split, the parts hold whole runs, each sorted by a sorter of its own that keeps to its thread. A
-    // run too large for one part is sorted afterwards on its own, by a sorter that uses the threads.
+    // large run is sorted afterwards on its own, by a sorter that uses the threads.
     // When no part holds more than a third of the rows (a column of several media, each with its share),
     // the parts alone keep enough threads busy.
     size_t largestPart = 0;
@@ -46,7 +46,10 @@ void PendingOrder::SortWithinRuns(const SortColumn& tie, int direction)
         largestPart = std::max(largestPart, bounds[k + 1] - bounds[k]);
     }
     const bool allInParts = parts == 1 || largestPart <= n / 3;
-    const size_t largeRun = allInParts ? n + 1 : std::max<size_t>(n / parts, 2);
+    // A run of half a part's share or more is large: on two threads, the two runs of a column of two texts
+    // (the read keys) are then each sorted on both, instead of one of them on one thread while the other
+    // thread waits for the other run.
+    const size_t largeRun = allInParts ? n + 1 : std::max<size_t>(n / (2 * parts), 2);
     std::vector<KeySorter> sorters;
     for (size_t k = 0; k + 1 < bounds.size(); ++k) {
         sorters.emplace_back(false);
