@@ -7,7 +7,8 @@ Author(s), Medium, Read) until the table has been drawn again, Find (a title fro
 typed, Return pressed) until the table has been drawn again at that book, and Quit (Ctrl+Q) until the
 process has ended. With CPUS (a list as taskset takes it, e.g. 0,1) the program runs on those processors
 only, as on a laptop of that many cores; Xvfb and the polling run on the others. Beside the times: the
-program's resident memory after each step and its peak (VmRSS, VmHWM). A step ends at the last change of the table's
+program's resident memory after each step and its peak (VmRSS, VmHWM), in MB of a million bytes, and
+its resident memory four seconds after Find. A step ends at the last change of the table's
 pixels (polled with ImageMagick's import, cropped to the table) before they stay unchanged for a
 second; the poll's own interval is printed beside the figures, it is their resolution.
 BUILD is the build folder holding quirebook/bin/quirebook and bench/make_catalogue (default build-bench).
@@ -142,6 +143,9 @@ def one_run(program, env, listing, source, search, cpus):
     window.keys("Return")
     figures["Find"], pixels = window.settle(pressed, pixels)
     memory["Find"] = memory_mb(proc.pid)
+    # The sorts' memory is kept for three seconds after the last sort, for the next one.
+    time.sleep(4)
+    memory["idle"] = memory_mb(proc.pid)
     quitting = time.monotonic()
     window.keys("ctrl+q")
     proc.wait(timeout=120)
@@ -203,6 +207,8 @@ def main():
                 line += "   resident %5.0f MB, peak %5.0f MB" % (
                     statistics.median(v[0] for v in resident[name]), statistics.median(v[1] for v in resident[name]))
             print(line)
+        print("%-12s resident %5.0f MB four seconds after Find" % (
+            "idle", statistics.median(v[0] for v in resident["idle"])))
     finally:
         xvfb.terminate()
         xvfb.wait()
