@@ -114,10 +114,10 @@ HEADINGS = (("Title", 37), ("Author", 300), ("Medium", 560), ("Read", 654))  # x
 
 
 def memory_mb(pid):
-    """The process's resident memory now and at its peak, in MB."""
+    """The process's resident memory now and at its peak, in MB of a million bytes (the kernel counts KiB)."""
     with open("/proc/%d/status" % pid) as f:
         fields = dict(line.split(":", 1) for line in f if ":" in line)
-    return tuple(int(fields[k].split()[0]) / 1000.0 for k in ("VmRSS", "VmHWM"))
+    return tuple(int(fields[k].split()[0]) * 1024 / 1e6 for k in ("VmRSS", "VmHWM"))
 
 
 def one_run(program, env, listing, source, search, cpus):

@@ -45,7 +45,7 @@ void KeySorter::sort(std::uint32_t* rows, size_t count, const SortColumn& column
     if (count < 2) {
         return;
     }
-    if (count >= 64 && sortFewTexts(rows, count, column, direction, runStarts)) {
+    if (count >= 64 && sortFewTexts(rows, count, column, direction, runStarts, room)) {
         return;
     }
     m_entries = room;
@@ -110,8 +110,12 @@ void KeySorter::sort(std::uint32_t* rows, size_t count, const SortColumn& column
 // rows, and its rows follow those of the parts before within each text. False, with nothing changed,
 // when the column has more than a few distinct texts.
 bool KeySorter::sortFewTexts(std::uint32_t* rows, size_t count, const SortColumn& column, int direction,
-                             std::uint8_t* runStarts)
+                             std::uint8_t* runStarts, KeySorterEntry* room)
 {
+    // The rows dealt out, and each row's text, in the room of the entries, which this way needs none.
+    static_assert(sizeof(KeySorterEntry) >= sizeof(std::uint32_t) + sizeof(std::uint8_t));
+    auto* const dealt = reinterpret_cast<std::uint32_t*>(room);
+    auto* const rowText = reinterpret_cast<std::uint8_t*>(dealt + count);
     const size_t parts = m_threads ? threadPartsFor(count) : 1;
     const std::vector<size_t> bounds = equalBounds(count, parts);
     struct Part
@@ -121,7 +125,6 @@ bool KeySorter::sortFewTexts(std::uint32_t* rows, size_t count, const SortColumn
         bool tooMany = false;
     };
     std::vector<Part> found(parts);
-    m_rowText.resize(count);
     onThreadParts(bounds, [&](size_t first, size_t end) {
         Part& part = found[partStartingAt(bounds, first)];
         std::vector<Distinct>& distinct = part.distinct;
@@ -146,7 +149,7 @@ bool KeySorter::sortFewTexts(std::uint32_t* rows, size_t count, const SortColumn
             }
             if (at < distinct.size()) {
                 ++distinct[at].count;
-                m_rowText[i] = static_cast<std::uint8_t>(at);
+                rowText[i] = static_cast<std::uint8_t>(at);
                 last = at;
                 continue;
             }
@@ -168,7 +171,7 @@ bool KeySorter::sortFewTexts(std::uint32_t* rows, size_t count, const SortColumn
                 distinct.push_back(Distinct{text, key, 0, 0});
             }
             ++distinct[at].count;
-            m_rowText[i] = static_cast<std::uint8_t>(at);
+            rowText[i] = static_cast<std::uint8_t>(at);
             last = at;
         }
     });
@@ -219,14 +222,13 @@ bool KeySorter::sortFewTexts(std::uint32_t* rows, size_t count, const SortColumn
             }
         }
     }
-    m_dealt.resize(count);
     onThreadParts(bounds, [&](size_t first, size_t end) {
         std::vector<Distinct>& distinct = found[partStartingAt(bounds, first)].distinct;
         for (size_t i = first; i < end; ++i) {
-            m_dealt[distinct[m_rowText[i]].start++] = rows[i];
+            dealt[distinct[rowText[i]].start++] = rows[i];
         }
     });
-    std::copy(m_dealt.begin(), m_dealt.end(), rows);
+    std::copy(dealt, dealt + count, rows);
     return true;
 }
 

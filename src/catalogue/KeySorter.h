@@ -41,7 +41,7 @@ private:
     };
 
     bool sortFewTexts(std::uint32_t* rows, size_t count, const SortColumn& column, int direction,
-                      std::uint8_t* runStarts);
+                      std::uint8_t* runStarts, KeySorterEntry* room);
     using Entry = KeySorterEntry;
 
     using Buckets = std::array<size_t, 2048>; // one for each 11-bit digit
@@ -57,6 +57,4 @@ private:
     bool m_threads;
     Entry* m_entries = nullptr;
     std::vector<Distinct> m_distinct;
-    std::vector<std::uint8_t> m_rowText;
-    std::vector<std::uint32_t> m_dealt;
 };
