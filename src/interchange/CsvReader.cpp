@@ -8,6 +8,7 @@ bool CsvReader::next(std::vector<std::string_view>& fields)
 {
     fields.clear();
     m_neededQuotes = false;
+    m_endedInQuotes = false;
     const size_t n = m_text.size();
     if (m_pos >= n) {
         return false;
@@ -77,6 +78,7 @@ void CsvReader::readQuoted()
                 m_written.append(m_text.substr(start));
             }
             m_neededQuotes = true;
+            m_endedInQuotes = true;
             m_pos = n;
             break;
         }

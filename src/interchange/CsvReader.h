@@ -20,6 +20,9 @@ public:
     // Whether the record read last had a field that only its quotes kept whole: one holding the delimiter,
     // a quote or a line break.
     bool neededQuotes() const { return m_neededQuotes; }
+    // Whether the text ended inside the quotes of the record read last: where more text follows, the
+    // record goes on there.
+    bool endedInQuotes() const { return m_endedInQuotes; }
     // Where the next record starts.
     size_t position() const { return m_pos; }
 
@@ -37,6 +40,7 @@ private:
     char m_delimiter;
     size_t m_pos = 0;
     bool m_neededQuotes = false;
+    bool m_endedInQuotes = false;
     // Quoted fields that are not a plain slice of the text (doubled quotes, text after the closing quote).
     std::string m_written;
     std::vector<Span> m_spans;
