@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <unistd.h>
 
@@ -184,13 +185,14 @@ ImportProbe probeImportHead(const QString& path)
 }
 
 namespace {
-// Segments of about a mebibyte: each one block of the table's texts, with room for the start of a record
-// left over from the segment before.
-constexpr size_t defaultSegmentBytes = (size_t(1) << 20) - (size_t(32) << 10);
-
-size_t segmentBytesOf(const ExportReadShape& shape)
+// As the list file's blocks: smaller segments keep the threads of a small file busy sooner; a large one
+// wants fewer, each one block of the table's texts with room for a record left over from the one before.
+size_t segmentBytesOf(const ExportReadShape& shape, size_t textBytes)
 {
-    return shape.segmentBytes != 0 ? shape.segmentBytes : defaultSegmentBytes;
+    if (shape.segmentBytes != 0) {
+        return shape.segmentBytes;
+    }
+    return textBytes < (size_t(64) << 20) ? size_t(256) << 10 : (size_t(1) << 20) - (size_t(32) << 10);
 }
 
 unsigned threadsOf(const ExportReadShape& shape)
@@ -219,7 +221,7 @@ BookTable readExportBooks(std::string_view text, const ExportLayout& layout)
 
 BookTable readExportBooks(std::string_view text, const ExportLayout& layout, const ExportReadShape& shape)
 {
-    const size_t segmentBytes = segmentBytesOf(shape);
+    const size_t segmentBytes = segmentBytesOf(shape, text.size());
     SegmentJoin join(layout, 8 * segmentBytes);
     OrderedTasks<Segment> tasks(text.size() > segmentBytes ? threadsOf(shape) : 1);
     const auto take = [&join](Segment s) { join.take(std::move(s)); };
@@ -255,7 +257,7 @@ BookListRead readExportFile(const QString& path, const ExportLayout& layout, con
         result.reason = file.errorString();
         return result;
     }
-    const size_t segmentBytes = segmentBytesOf(shape);
+    const size_t segmentBytes = segmentBytesOf(shape, size_t(std::max<qint64>(file.size(), 0)));
     SegmentJoin join(layout, 8 * segmentBytes);
     OrderedTasks<Segment> tasks(file.size() > qint64(segmentBytes) ? threadsOf(shape) : 1);
     const auto take = [&join](Segment s) { join.take(std::move(s)); };
@@ -335,7 +337,9 @@ BookListRead readExportFile(const QString& path, const ExportLayout& layout, con
                 // A NUL here and there is a flaw, read as a blank as in a list file.
                 char* const bytes = segment.bytes.get();
                 const size_t from = size_t(segment.text.data() - bytes);
-                std::replace(bytes + from, bytes + from + segment.text.size(), '\0', ' ');
+                if (std::memchr(bytes + from, '\0', segment.text.size())) {
+                    std::replace(bytes + from, bytes + from + segment.text.size(), '\0', ' ');
+                }
                 return readOn(std::move(segment), layout);
             },
             take);

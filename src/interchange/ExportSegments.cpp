@@ -8,7 +8,8 @@
 SegmentRead readSegment(std::string_view text, const ExportLayout& layout, bool skipHeader, bool moreToCome)
 {
     SegmentRead read;
-    // One block for the segment's texts, which are never longer than its text.
+    // A row for each line, and one block for the segment's texts, which are never longer than its text.
+    read.books.reserve(size_t(std::count(text.begin(), text.end(), '\n')) + 1);
     read.books.reserveText(std::min(text.size(), size_t(1) << 30) + 1);
     CsvReader reader(text, layout.delimiter);
     std::vector<std::string_view> cells;
@@ -23,7 +24,7 @@ SegmentRead readSegment(std::string_view text, const ExportLayout& layout, bool 
             return read;
         }
         if (!header) {
-            appendBookOfRecord(read.books, layout, cells);
+            appendBookOfRecord(read.books, layout, cells, reader.mayHoldTabsOrBreaks());
         }
     }
     read.ended = text.size();

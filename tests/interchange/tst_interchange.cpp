@@ -721,9 +721,11 @@ void InterchangeTest::segmentsReadAsOne_data()
         << QByteArray(
                "\"Title\r\n\",\"Author\nor authors\",Review\nEmma,Austen,Fine\nDune,\"Herbert,\nF\",Long\n")
         << 2;
-    QTest::newRow("HTML, blanks, empty records") << QByteArray(
-        "Title,Author,Review\n\n  Emma ,\" Austen << 3; Other\n\",\"<p>A <i>fine</i><br/>book</p>\"\n\n\n"
-        "Dune,Herbert,\"\tTabs\tand\r\nbreaks\"\r\n,,\r\nLast,,\n");
+    QTest::newRow("HTML, blanks, empty records")
+        << QByteArray(
+               "Title,Author,Review\n\n  Emma ,\" Austen; Other\n\",\"<p>A <i>fine</i><br/>book</p>\"\n\n\n"
+               "Dune,Herbert,\"\tTabs\tand\r\nbreaks\"\r\n,,\r\nLast,,\n")
+        << 3;
     QByteArray nul = own + "Emma,Austen,,1,a\r\nDu";
     nul += '\0';
     nul += "ne,\"Her\nbert\",,0,\"b";
