@@ -185,14 +185,16 @@ ImportProbe probeImportHead(const QString& path)
 }
 
 namespace {
-// As the list file's blocks: smaller segments keep the threads of a small file busy sooner; a large one
-// wants fewer, each one block of the table's texts with room for a record left over from the one before.
-size_t segmentBytesOf(const ExportReadShape& shape, size_t textBytes)
+// Segments of at most about a mebibyte, each one block of the table's texts with room for a record left
+// over from the one before; smaller where that keeps every thread busy through a small file (each segment
+// costs its own block, so with few threads the larger ones are faster).
+size_t segmentBytesOf(const ExportReadShape& shape, size_t textBytes, unsigned threads)
 {
     if (shape.segmentBytes != 0) {
         return shape.segmentBytes;
     }
-    return textBytes < (size_t(64) << 20) ? size_t(256) << 10 : (size_t(1) << 20) - (size_t(32) << 10);
+    return std::clamp(textBytes / (size_t(threads) * 4 + 1), size_t(256) << 10,
+                      (size_t(1) << 20) - (size_t(32) << 10));
 }
 
 unsigned threadsOf(const ExportReadShape& shape)
@@ -221,9 +223,10 @@ BookTable readExportBooks(std::string_view text, const ExportLayout& layout)
 
 BookTable readExportBooks(std::string_view text, const ExportLayout& layout, const ExportReadShape& shape)
 {
-    const size_t segmentBytes = segmentBytesOf(shape, text.size());
+    const unsigned threads = threadsOf(shape);
+    const size_t segmentBytes = segmentBytesOf(shape, text.size(), threads);
     SegmentJoin join(layout, 8 * segmentBytes);
-    OrderedTasks<Segment> tasks(text.size() > segmentBytes ? threadsOf(shape) : 1);
+    OrderedTasks<Segment> tasks(text.size() > segmentBytes ? threads : 1);
     const auto take = [&join](Segment s) { join.take(std::move(s)); };
     size_t start = 0;
     do {
@@ -257,9 +260,10 @@ BookListRead readExportFile(const QString& path, const ExportLayout& layout, con
         result.reason = file.errorString();
         return result;
     }
-    const size_t segmentBytes = segmentBytesOf(shape, size_t(std::max<qint64>(file.size(), 0)));
+    const unsigned threads = threadsOf(shape);
+    const size_t segmentBytes = segmentBytesOf(shape, size_t(std::max<qint64>(file.size(), 0)), threads);
     SegmentJoin join(layout, 8 * segmentBytes);
-    OrderedTasks<Segment> tasks(file.size() > qint64(segmentBytes) ? threadsOf(shape) : 1);
+    OrderedTasks<Segment> tasks(file.size() > qint64(segmentBytes) ? threads : 1);
     const auto take = [&join](Segment s) { join.take(std::move(s)); };
     // Bytes read and not yet handed on: the start of a record cut by a block's end.
     std::unique_ptr<char[]> pending;
