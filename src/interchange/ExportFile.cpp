@@ -260,6 +260,27 @@ BookListRead readExportFile(const QString& path, const ExportLayout& layout, con
         result.reason = file.errorString();
         return result;
     }
+    char mark[2] = {};
+    const qint64 marked = file.read(mark, 2);
+    if (marked < 0 || !file.seek(0)) {
+        result.status = BookListRead::Unreadable;
+        result.reason = file.errorString();
+        return result;
+    }
+    if (marked == 2 && (std::string_view(mark, 2) == "\xFF\xFE" || std::string_view(mark, 2) == "\xFE\xFF" ||
+                        (mark[0] == '\0') != (mark[1] == '\0'))) {
+        // UTF-16 is read whole, as the probe reads it.
+        QByteArray text = importText(file.readAll());
+        if (file.error() != QFileDevice::NoError) {
+            result.status = BookListRead::Unreadable;
+            result.reason = file.errorString();
+            return result;
+        }
+        blankNuls(text);
+        result.books = readExportBooks(view(text), layout, shape);
+        result.status = BookListRead::Ok;
+        return result;
+    }
     const unsigned threads = threadsOf(shape);
     const size_t segmentBytes = segmentBytesOf(shape, size_t(std::max<qint64>(file.size(), 0)), threads);
     SegmentJoin join(layout, 8 * segmentBytes);
@@ -280,34 +301,13 @@ BookListRead readExportFile(const QString& path, const ExportLayout& layout, con
             capacity = wider;
         }
         char* const fresh = pending.get() + pendingSize;
-        qint64 got = file.read(fresh, qint64(segmentBytes));
+        const qint64 got = file.read(fresh, qint64(segmentBytes));
         if (got < 0) {
             result.status = BookListRead::Unreadable;
             result.reason = file.errorString();
             return result;
         }
-        std::string_view block(fresh, size_t(got));
-        if (first && pendingSize == 0) {
-            if (block.starts_with("\xFF\xFE") || block.starts_with("\xFE\xFF") ||
-                (block.size() >= 2 && (block[0] == '\0') != (block[1] == '\0'))) {
-                // UTF-16 is read whole, as the probe reads it.
-                if (!file.seek(0)) {
-                    result.status = BookListRead::Unreadable;
-                    result.reason = file.errorString();
-                    return result;
-                }
-                QByteArray text = importText(file.readAll());
-                if (file.error() != QFileDevice::NoError) {
-                    result.status = BookListRead::Unreadable;
-                    result.reason = file.errorString();
-                    return result;
-                }
-                blankNuls(text);
-                result.books = readExportBooks(view(text), layout, shape);
-                result.status = BookListRead::Ok;
-                return result;
-            }
-        }
+        const std::string_view block(fresh, size_t(got));
         const bool last = got == 0;
         pendingSize += block.size();
         // Only the fresh bytes are searched: what was left over before holds no line end.

@@ -582,6 +582,10 @@ void InterchangeTest::realFiles()
     }
     QCOMPARE(rows(readExportBooks(view(probe.text), layout)), books);
     QCOMPARE(countExportBooks(view(probe.text), layout), size_t(books.size()));
+    // Read from the file in blocks, as the window imports it once its dialog is answered.
+    const BookListRead fromFile = readExportFile(path, layout);
+    QCOMPARE(fromFile.status, BookListRead::Ok);
+    QCOMPARE(rows(fromFile.books), books);
 }
 
 void InterchangeTest::csvRoundTrip()
@@ -733,6 +737,10 @@ void InterchangeTest::segmentsReadAsOne_data()
     nul += "\"\r\nEnd,,,0,";
     QTest::newRow("NULs, no line end at the end") << nul << 3;
     QTest::newRow("header alone") << own << 0;
+    const QString wide =
+        QStringLiteral("Title,Author\r\n\"Caf\u00e9\r\nau lait\",\"M\u00fcller, A\"\r\nDune,Herbert\r\n");
+    QTest::newRow("UTF-16 with a byte-order mark") << utf16(wide, true, true) << 2;
+    QTest::newRow("UTF-16 big-endian without one") << utf16(wide, false, false) << 2;
     QTest::newRow("byte-order mark, then a quoted header")
         << QByteArray("\xEF\xBB\xBF\"Title\",Author\r\n\"Emma\n\",Austen\r\n") << 1;
 }
