@@ -185,16 +185,15 @@ ImportProbe probeImportHead(const QString& path)
 }
 
 namespace {
-// Segments of at most about a mebibyte, each one block of the table's texts with room for a record left
-// over from the one before; smaller where that keeps every thread busy through a small file (each segment
-// costs its own block, so with few threads the larger ones are faster).
-size_t segmentBytesOf(const ExportReadShape& shape, size_t textBytes, unsigned threads)
+// The list file's blocks: smaller segments keep the threads busy through a small file and hold less in
+// flight; a large file wants fewer, each one block of the table's texts with room for a record left over
+// from the one before.
+size_t segmentBytesOf(const ExportReadShape& shape, size_t textBytes)
 {
     if (shape.segmentBytes != 0) {
         return shape.segmentBytes;
     }
-    return std::clamp(textBytes / (size_t(threads) * 4 + 1), size_t(256) << 10,
-                      (size_t(1) << 20) - (size_t(32) << 10));
+    return textBytes < (size_t(64) << 20) ? size_t(256) << 10 : (size_t(1) << 20) - (size_t(32) << 10);
 }
 
 unsigned threadsOf(const ExportReadShape& shape)
@@ -224,7 +223,7 @@ BookTable readExportBooks(std::string_view text, const ExportLayout& layout)
 BookTable readExportBooks(std::string_view text, const ExportLayout& layout, const ExportReadShape& shape)
 {
     const unsigned threads = threadsOf(shape);
-    const size_t segmentBytes = segmentBytesOf(shape, text.size(), threads);
+    const size_t segmentBytes = segmentBytesOf(shape, text.size());
     SegmentJoin join(layout, 8 * segmentBytes);
     OrderedTasks<Segment> tasks(text.size() > segmentBytes ? threads : 1);
     const auto take = [&join](Segment s) { join.take(std::move(s)); };
@@ -282,7 +281,7 @@ BookListRead readExportFile(const QString& path, const ExportLayout& layout, con
         return result;
     }
     const unsigned threads = threadsOf(shape);
-    const size_t segmentBytes = segmentBytesOf(shape, size_t(std::max<qint64>(file.size(), 0)), threads);
+    const size_t segmentBytes = segmentBytesOf(shape, size_t(std::max<qint64>(file.size(), 0)));
     SegmentJoin join(layout, 8 * segmentBytes);
     OrderedTasks<Segment> tasks(file.size() > qint64(segmentBytes) ? threads : 1);
     const auto take = [&join](Segment s) { join.take(std::move(s)); };
