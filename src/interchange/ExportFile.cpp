@@ -245,6 +245,24 @@ BookTable readExportBooks(std::string_view text, const ExportLayout& layout, con
     return join.finish();
 }
 
+namespace {
+// UTF-16 is read whole and made UTF-8, as the probe reads it.
+BookListRead readWholeExport(QFile& file, const ExportLayout& layout, const ExportReadShape& shape)
+{
+    BookListRead result;
+    QByteArray text = importText(file.readAll());
+    if (file.error() != QFileDevice::NoError) {
+        result.status = BookListRead::Unreadable;
+        result.reason = file.errorString();
+        return result;
+    }
+    blankNuls(text);
+    result.books = readExportBooks(view(text), layout, shape);
+    result.status = BookListRead::Ok;
+    return result;
+}
+} // namespace
+
 BookListRead readExportFile(const QString& path, const ExportLayout& layout)
 {
     return readExportFile(path, layout, ExportReadShape{});
@@ -268,17 +286,7 @@ BookListRead readExportFile(const QString& path, const ExportLayout& layout, con
     }
     if (marked == 2 && (std::string_view(mark, 2) == "\xFF\xFE" || std::string_view(mark, 2) == "\xFE\xFF" ||
                         (mark[0] == '\0') != (mark[1] == '\0'))) {
-        // UTF-16 is read whole, as the probe reads it.
-        QByteArray text = importText(file.readAll());
-        if (file.error() != QFileDevice::NoError) {
-            result.status = BookListRead::Unreadable;
-            result.reason = file.errorString();
-            return result;
-        }
-        blankNuls(text);
-        result.books = readExportBooks(view(text), layout, shape);
-        result.status = BookListRead::Ok;
-        return result;
+        return readWholeExport(file, layout, shape);
     }
     const unsigned threads = threadsOf(shape);
     const size_t segmentBytes = segmentBytesOf(shape, size_t(std::max<qint64>(file.size(), 0)));
