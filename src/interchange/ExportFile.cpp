@@ -208,9 +208,9 @@ size_t afterLastLineEnd(std::string_view text)
     return at == std::string_view::npos ? 0 : at + 1;
 }
 
-Segment readOn(Segment segment, const ExportLayout& layout)
+Segment readOn(Segment segment, const ExportLayout& layout, SegmentWork work = SegmentWork::Books)
 {
-    segment.read = readSegment(segment.text, layout, segment.first && layout.header, !segment.last);
+    segment.read = readSegment(segment.text, layout, segment.first && layout.header, !segment.last, work);
     return segment;
 }
 } // namespace
@@ -220,13 +220,15 @@ BookTable readExportBooks(std::string_view text, const ExportLayout& layout)
     return readExportBooks(text, layout, ExportReadShape{});
 }
 
-BookTable readExportBooks(std::string_view text, const ExportLayout& layout, const ExportReadShape& shape)
+namespace {
+// The text's segments read at once, joined in order.
+SegmentJoin& readInSegments(std::string_view text, const ExportLayout& layout, const ExportReadShape& shape,
+                            SegmentJoin& join)
 {
-    const unsigned threads = threadsOf(shape);
     const size_t segmentBytes = segmentBytesOf(shape, text.size());
-    SegmentJoin join(layout, 8 * segmentBytes);
-    OrderedTasks<Segment> tasks(text.size() > segmentBytes ? threads : 1);
+    OrderedTasks<Segment> tasks(text.size() > segmentBytes ? threadsOf(shape) : 1);
     const auto take = [&join](Segment s) { join.take(std::move(s)); };
+    const SegmentWork work = join.work();
     size_t start = 0;
     do {
         // Each segment but the last ends after the first line end past its share.
@@ -237,12 +239,19 @@ BookTable readExportBooks(std::string_view text, const ExportLayout& layout, con
         segment.last = end == std::string_view::npos || end + 1 >= text.size();
         segment.text = text.substr(start, segment.last ? std::string_view::npos : end + 1 - start);
         start += segment.text.size();
-        tasks.add(
-            [segment = std::move(segment), &layout]() mutable { return readOn(std::move(segment), layout); },
-            take);
+        tasks.add([segment = std::move(segment), &layout,
+                   work]() mutable { return readOn(std::move(segment), layout, work); },
+                  take);
     } while (start < text.size());
     tasks.finish(take);
-    return join.finish();
+    return join;
+}
+} // namespace
+
+BookTable readExportBooks(std::string_view text, const ExportLayout& layout, const ExportReadShape& shape)
+{
+    SegmentJoin join(layout, 8 * segmentBytesOf(shape, text.size()));
+    return readInSegments(text, layout, shape, join).finish();
 }
 
 namespace {
@@ -382,7 +391,14 @@ size_t countBooksUpTo(std::string_view text, const ExportLayout& layout, size_t 
 
 size_t countExportBooks(std::string_view text, const ExportLayout& layout)
 {
-    return countBooksUpTo(text, layout, std::numeric_limits<size_t>::max());
+    return countExportBooks(text, layout, ExportReadShape{});
+}
+
+size_t countExportBooks(std::string_view text, const ExportLayout& layout, const ExportReadShape& shape)
+{
+    SegmentJoin join(layout, 8 * segmentBytesOf(shape, text.size()), SegmentWork::Count);
+    readInSegments(text, layout, shape, join).finish();
+    return join.counted();
 }
 
 bool hasExportBooks(std::string_view text, const ExportLayout& layout)

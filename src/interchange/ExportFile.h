@@ -58,8 +58,9 @@ BookTable readExportBooks(std::string_view text, const ExportLayout& layout, con
 // the file's text is never in memory whole. The text as importText gives it (UTF-16 is read whole).
 BookListRead readExportFile(const QString& path, const ExportLayout& layout);
 BookListRead readExportFile(const QString& path, const ExportLayout& layout, const ExportReadShape& shape);
-// How many books those records make, without making them.
+// How many books those records make, without making them (counted on all threads).
 size_t countExportBooks(std::string_view text, const ExportLayout& layout);
+size_t countExportBooks(std::string_view text, const ExportLayout& layout, const ExportReadShape& shape);
 // Whether they make any book: the records up to the first that does.
 bool hasExportBooks(std::string_view text, const ExportLayout& layout);
 // The first count records, the header row among them, decoded, as the import dialog shows them.

@@ -771,6 +771,7 @@ void InterchangeTest::segmentsReadAsOne()
             const QByteArray shape = "segments of " + QByteArray::number(qulonglong(segment)) + " bytes, " +
                                      QByteArray::number(threads) + " threads";
             QVERIFY2(rows(readExportBooks(view(probe.text), layout, {segment, threads})) == whole, shape);
+            QVERIFY2(countExportBooks(view(probe.text), layout, {segment, threads}) == size_t(books), shape);
             const BookListRead fromFile = readExportFile(path, layout, {segment, threads});
             QCOMPARE(fromFile.status, BookListRead::Ok);
             QVERIFY2(rows(fromFile.books) == whole, shape + " from the file");
