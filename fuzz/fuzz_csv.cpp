@@ -107,6 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!(readExportBooks(view(probe.text), probe.guess.layout, {segment, 3}) == read.books)) {
             fail("books read in segments differ from those read in one piece");
         }
+        if (countExportBooks(view(probe.text), probe.guess.layout, {segment, 3}) != read.books.size()) {
+            fail("the books counted are not the books read");
+        }
     }
     std::vector<Book> books = read.books.toBooks();
     for (Book& b : books) {
