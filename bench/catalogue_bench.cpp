@@ -59,9 +59,8 @@ void ImportCsv(benchmark::State& state)
     table.model.setBooks(readBookListFile(catalogues().path(n), false).books);
     for (auto _ : state) {
         table.model.clear();
-        const ImportProbe probe = probeImportFile(path);
-        table.model.setBooks(
-            readExportBooks({probe.text.constData(), size_t(probe.text.size())}, probe.guess.layout));
+        const ImportProbe probe = probeImportHead(path);
+        table.model.setBooks(readExportFile(path, probe.guess.layout).books);
         table.paint();
     }
     if (table.model.rowCount() != static_cast<int>(n)) {

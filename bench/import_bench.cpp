@@ -3,7 +3,8 @@
 //
 // - ListLoad: readBookListFile of the list, into the table, painted: what the import is measured against.
 // - ImportOwnCsv: the same books as the CSV that Save As writes: the file looked at and read
-//   (probeImportFile), its records made books (readExportBooks), into the table, painted.
+//   (probeImportHead), its records made books (readExportFile), into the table, painted. What the window
+//   does once its import dialog is answered; the dialog's own work is DialogOpenGoodreads.
 // - ImportGoodreads: the same books in Goodreads' 24 columns (ISBNs as ="..." formulas, the gist as My
 //   Review with <br/> in every tenth), read the same way.
 // - DialogOpenGoodreads: from File / Open's pick until the import dialog stands painted: the probe, the
@@ -90,8 +91,8 @@ void importFile(benchmark::State& state, const QString& path)
     BenchTable table;
     for (auto _ : state) {
         table.model.clear();
-        const ImportProbe probe = probeImportFile(path);
-        table.model.setBooks(readExportBooks(view(probe.text), probe.guess.layout));
+        const ImportProbe probe = probeImportHead(path);
+        table.model.setBooks(readExportFile(path, probe.guess.layout).books);
         table.paint();
     }
     if (table.model.rowCount() != static_cast<int>(n)) {

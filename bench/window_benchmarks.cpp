@@ -5,6 +5,7 @@
 #include "BenchSupport.h"
 #include "FakePlatform.h"
 #include "catalogue/BookModel.h"
+#include "interchange/CsvWriter.h"
 #include "state/ModuleState.h"
 #include "ui/main/BookTableView.h"
 #include "ui/main/Window1.h"
@@ -166,6 +167,46 @@ void WindowRemove(benchmark::State& state)
     checkRows(state, w, state.range(0) - static_cast<long long>(state.iterations()));
 }
 
+// File / Open of a file of the same books answered with Replace Catalogue: the file looked at and read,
+// the old catalogue kept as the previous list, the books saved as the list, the window drawn again.
+void openReplacing(benchmark::State& state, const QString& path)
+{
+    OpenWindow w(static_cast<unsigned long long>(state.range(0)));
+    fake().openAnswer = path;
+    fake().importAnswer = Platform::ImportChoice::Replace;
+    for (auto _ : state) {
+        w->_FileOpen_Action();
+        OpenWindow::settle();
+    }
+    fake().openAnswer.clear();
+    fake().importAnswer = Platform::ImportChoice::Cancel;
+    checkRows(state, w, state.range(0));
+}
+
+// The list file of the books, opened as a list: the yardstick of WindowImportCsv.
+void WindowOpenList(benchmark::State& state)
+{
+    const auto n = static_cast<unsigned long long>(state.range(0));
+    const QString path = catalogues().scratchPath(QStringLiteral("open-%1.txt").arg(n));
+    if (!QFile::exists(path) && !QFile::copy(catalogues().path(n), path)) {
+        state.SkipWithError("the list was not copied");
+        return;
+    }
+    openReplacing(state, path);
+}
+
+// The CSV that Save As writes of the books, imported (the dialog answered at once).
+void WindowImportCsv(benchmark::State& state)
+{
+    const auto n = static_cast<unsigned long long>(state.range(0));
+    const QString path = catalogues().scratchPath(QStringLiteral("window-import-%1.csv").arg(n));
+    if (!QFile::exists(path) && !writeCsvFile(path, catalogues().books(n))) {
+        state.SkipWithError("the CSV was not written");
+        return;
+    }
+    openReplacing(state, path);
+}
+
 } // namespace
 
 void registerWindowBenchmarks()
@@ -179,5 +220,7 @@ void registerWindowBenchmarks()
         heavy(benchmark::RegisterBenchmark("WindowFindSorted", WindowFindSorted), n);
         heavy(benchmark::RegisterBenchmark("WindowAdd", WindowAdd), n);
         heavy(benchmark::RegisterBenchmark("WindowRemove", WindowRemove), n);
+        heavy(benchmark::RegisterBenchmark("WindowOpenList", WindowOpenList), n);
+        heavy(benchmark::RegisterBenchmark("WindowImportCsv", WindowImportCsv), n);
     }
 }

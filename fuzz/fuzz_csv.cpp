@@ -100,6 +100,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!read.ok && !read.books.empty()) {
         fail("books from a file that was not read");
     }
+    if (read.ok) {
+        // Read in segments of a few bytes on several threads, wherever their ends fall, the same books.
+        const ImportProbe probe = probeImportBytes(bytes);
+        const size_t segment = 1 + size % 13;
+        if (!(readExportBooks(view(probe.text), probe.guess.layout, {segment, 3}) == read.books)) {
+            fail("books read in segments differ from those read in one piece");
+        }
+        if (countExportBooks(view(probe.text), probe.guess.layout, {segment, 3}) != read.books.size()) {
+            fail("the books counted are not the books read");
+        }
+    }
     std::vector<Book> books = read.books.toBooks();
     for (Book& b : books) {
         if (b.readKey != (b.read ? u"1" : u"0")) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,12 @@ public:
     // Whether the record read last had a field that only its quotes kept whole: one holding the delimiter,
     // a quote or a line break.
     bool neededQuotes() const { return m_neededQuotes; }
+    // Whether the text ended inside the quotes of the record read last: where more text follows, the
+    // record goes on there.
+    bool endedInQuotes() const { return m_endedInQuotes; }
+    // Whether a field of the record read last may hold a TAB, a line break or a NUL: false only where none
+    // does.
+    bool mayHoldTabsOrBreaks() const { return m_tabsOrBreaks; }
     // Where the next record starts.
     size_t position() const { return m_pos; }
 
@@ -32,11 +39,15 @@ private:
     };
     void readQuoted();
     void readPlain();
+    void noteQuotedText(std::string_view inside);
 
     std::string_view m_text;
     char m_delimiter;
     size_t m_pos = 0;
     bool m_neededQuotes = false;
+    bool m_endedInQuotes = false;
+    bool m_tabsOrBreaks = false;
+    std::uint64_t m_delimiters; // the delimiter in every byte
     // Quoted fields that are not a plain slice of the text (doubled quotes, text after the closing quote).
     std::string m_written;
     std::vector<Span> m_spans;

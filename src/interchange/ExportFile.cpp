@@ -5,11 +5,13 @@
 #include "catalogue/TextDecoding.h"
 #include "interchange/CsvReader.h"
 #include "interchange/ExportMapping.h"
+#include "interchange/ExportSegments.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <unistd.h>
 
@@ -122,7 +124,8 @@ bool readInParts(QFile& file, QByteArray& bytes)
 }
 } // namespace
 
-ImportProbe probeImportFile(const QString& path)
+namespace {
+ImportProbe probeFile(const QString& path, bool wholeText)
 {
     ImportProbe probe;
     QFile file(path);
@@ -140,7 +143,8 @@ ImportProbe probeImportFile(const QString& path)
     }
     probe.guess =
         guessImport(view(headText).substr(0, size_t(sampleBytes)), whole && headText.size() <= sampleBytes);
-    if (probe.guess.kind != ImportGuess::Export && probe.guess.kind != ImportGuess::ExportOrList) {
+    if (!wholeText ||
+        (probe.guess.kind != ImportGuess::Export && probe.guess.kind != ImportGuess::ExportOrList)) {
         return probe;
     }
     // Read again from the start in one piece: one buffer, no copy of the beginning into it. Eight-bit text
@@ -168,99 +172,209 @@ ImportProbe probeImportFile(const QString& path)
     blankNuls(probe.text);
     return probe;
 }
+} // namespace
 
-namespace {
-// The books of the records from start on, up to the first record that starts at or after end (relative to
-// text); where the last record read ended.
-struct Part
+ImportProbe probeImportFile(const QString& path)
 {
-    BookTable books;
-    size_t ended = 0;
-};
-
-Part readPart(std::string_view text, size_t start, size_t end, const ExportLayout& layout, bool skipHeader)
-{
-    Part part;
-    // One block for the part's texts, which are never longer than its text.
-    part.books.reserveText(std::min(end - start, size_t(1) << 30) + 1);
-    CsvReader reader(text.substr(start), layout.delimiter);
-    std::vector<std::string_view> cells;
-    if (skipHeader) {
-        reader.next(cells);
-    }
-    while (start + reader.position() < end && reader.next(cells)) {
-        appendBookOfRecord(part.books, layout, cells);
-    }
-    part.ended = start + reader.position();
-    part.books.trimText();
-    return part;
+    return probeFile(path, true);
 }
 
-// Where the parts start: after a line end with an even number of quotes before it, near each equal share of
-// the text. A quote inside an unquoted field can make such a line end one inside a quoted field; the parts
-// are then put together only as far as each ended where the next began.
-std::vector<size_t> partStarts(std::string_view text, unsigned parts)
+ImportProbe probeImportHead(const QString& path)
 {
-    // The quotes of each equal share, counted at once.
-    std::vector<size_t> quotes(parts, 0);
-    runParts(parts - 1, [&](size_t k) {
-        const auto from = text.begin() + std::ptrdiff_t(text.size() / parts * k);
-        const auto to = text.begin() + std::ptrdiff_t(text.size() / parts * (k + 1));
-        quotes[k] = size_t(std::count(from, to, '"'));
-    });
-    std::vector<size_t> starts{0};
-    size_t before = 0; // quotes before the share k starts
-    for (unsigned k = 1; k < parts; ++k) {
-        before += quotes[k - 1];
-        const size_t share = text.size() / parts * k;
-        size_t counted = share;
-        size_t odd = before % 2;
-        for (size_t at = std::max(share, starts.back() + 1);;) {
-            const size_t end = text.find('\n', at);
-            if (end == std::string_view::npos) {
-                return starts;
-            }
-            odd = (odd + size_t(std::count(text.begin() + std::ptrdiff_t(counted),
-                                           text.begin() + std::ptrdiff_t(end), '"'))) %
-                  2;
-            counted = end;
-            if (odd == 0) {
-                starts.push_back(end + 1);
-                break;
-            }
-            at = end + 1;
-        }
+    return probeFile(path, false);
+}
+
+namespace {
+// The list file's blocks: smaller segments keep the threads busy through a small file and hold less in
+// flight; a large file wants fewer, each one block of the table's texts with room for a record left over
+// from the one before.
+size_t segmentBytesOf(const ExportReadShape& shape, size_t textBytes)
+{
+    if (shape.segmentBytes != 0) {
+        return shape.segmentBytes;
     }
-    return starts;
+    return textBytes < (size_t(64) << 20) ? size_t(256) << 10 : (size_t(1) << 20) - (size_t(32) << 10);
+}
+
+unsigned threadsOf(const ExportReadShape& shape)
+{
+    return shape.threads != 0 ? shape.threads : bulkWorkThreads();
+}
+
+// Past the last line end in text, or 0 when it holds none.
+size_t afterLastLineEnd(std::string_view text)
+{
+    const size_t at = text.find_last_of("\n\r");
+    return at == std::string_view::npos ? 0 : at + 1;
+}
+
+Segment readOn(Segment segment, const ExportLayout& layout, SegmentWork work = SegmentWork::Books)
+{
+    segment.read = readSegment(segment.text, layout, segment.first && layout.header, !segment.last, work);
+    return segment;
 }
 } // namespace
 
 BookTable readExportBooks(std::string_view text, const ExportLayout& layout)
 {
-    constexpr size_t bytesPerPart = size_t(1) << 20;
-    const unsigned parts = unsigned(std::clamp<size_t>(text.size() / bytesPerPart, 1, bulkWorkThreads()));
-    const std::vector<size_t> starts = partStarts(text, parts);
-    std::vector<Part> read(starts.size());
-    runParts(starts.size(), [&](size_t k) {
-        const size_t end = k + 1 < starts.size() ? starts[k + 1] : text.size();
-        read[k] = readPart(text, starts[k], end, layout, k == 0 && layout.header);
-    });
-    BookTable books = std::move(read[0].books);
-    size_t ended = read[0].ended;
-    for (size_t k = 1; k < starts.size(); ++k) {
-        if (ended != starts[k]) {
-            // The part did not start at a record: the rest is read on from where the records really end.
-            Part rest = readPart(text, ended, text.size(), layout, false);
-            books.append(std::move(rest.books));
-            return books;
-        }
-        books.append(std::move(read[k].books));
-        ended = read[k].ended;
-    }
-    return books;
+    return readExportBooks(text, layout, ExportReadShape{});
 }
 
-size_t countExportBooks(std::string_view text, const ExportLayout& layout)
+namespace {
+// The text's segments read at once, joined in order.
+SegmentJoin& readInSegments(std::string_view text, const ExportLayout& layout, const ExportReadShape& shape,
+                            SegmentJoin& join)
+{
+    const size_t segmentBytes = segmentBytesOf(shape, text.size());
+    OrderedTasks<Segment> tasks(text.size() > segmentBytes ? threadsOf(shape) : 1);
+    const auto take = [&join](Segment s) { join.take(std::move(s)); };
+    const SegmentWork work = join.work();
+    size_t start = 0;
+    do {
+        // Each segment but the last ends after the first line end past its share.
+        const size_t share = std::min(text.size(), start + segmentBytes);
+        const size_t end = share == text.size() ? share : text.find_first_of("\n\r", share);
+        Segment segment;
+        segment.first = start == 0;
+        segment.last = end == std::string_view::npos || end + 1 >= text.size();
+        segment.text = text.substr(start, segment.last ? std::string_view::npos : end + 1 - start);
+        start += segment.text.size();
+        tasks.add([segment = std::move(segment), &layout,
+                   work]() mutable { return readOn(std::move(segment), layout, work); },
+                  take);
+    } while (start < text.size());
+    tasks.finish(take);
+    return join;
+}
+} // namespace
+
+BookTable readExportBooks(std::string_view text, const ExportLayout& layout, const ExportReadShape& shape)
+{
+    SegmentJoin join(layout, 8 * segmentBytesOf(shape, text.size()));
+    return readInSegments(text, layout, shape, join).finish();
+}
+
+namespace {
+// UTF-16 is read whole and made UTF-8, as the probe reads it.
+BookListRead readWholeExport(QFile& file, const ExportLayout& layout, const ExportReadShape& shape)
+{
+    BookListRead result;
+    QByteArray text = importText(file.readAll());
+    if (file.error() != QFileDevice::NoError) {
+        result.status = BookListRead::Unreadable;
+        result.reason = file.errorString();
+        return result;
+    }
+    blankNuls(text);
+    result.books = readExportBooks(view(text), layout, shape);
+    result.status = BookListRead::Ok;
+    return result;
+}
+} // namespace
+
+BookListRead readExportFile(const QString& path, const ExportLayout& layout)
+{
+    return readExportFile(path, layout, ExportReadShape{});
+}
+
+BookListRead readExportFile(const QString& path, const ExportLayout& layout, const ExportReadShape& shape)
+{
+    BookListRead result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        result.status = BookListRead::Unreadable;
+        result.reason = file.errorString();
+        return result;
+    }
+    char mark[2] = {};
+    const qint64 marked = file.read(mark, 2);
+    if (marked < 0 || !file.seek(0)) {
+        result.status = BookListRead::Unreadable;
+        result.reason = file.errorString();
+        return result;
+    }
+    if (marked == 2 && (std::string_view(mark, 2) == "\xFF\xFE" || std::string_view(mark, 2) == "\xFE\xFF" ||
+                        (mark[0] == '\0') != (mark[1] == '\0'))) {
+        return readWholeExport(file, layout, shape);
+    }
+    const unsigned threads = threadsOf(shape);
+    const size_t segmentBytes = segmentBytesOf(shape, size_t(std::max<qint64>(file.size(), 0)));
+    SegmentJoin join(layout, 8 * segmentBytes);
+    OrderedTasks<Segment> tasks(file.size() > qint64(segmentBytes) ? threads : 1);
+    const auto take = [&join](Segment s) { join.take(std::move(s)); };
+    // Bytes read and not yet handed on: the start of a record cut by a block's end.
+    std::unique_ptr<char[]> pending;
+    size_t pendingSize = 0;
+    size_t capacity = 0;
+    bool first = true;
+    for (;;) {
+        if (capacity - pendingSize < segmentBytes) {
+            // Doubling keeps a line longer than a segment from being copied over and over.
+            const size_t wider = std::max(capacity * 2, pendingSize + segmentBytes);
+            std::unique_ptr<char[]> grown(new char[wider]);
+            std::copy_n(pending.get(), pendingSize, grown.get());
+            pending = std::move(grown);
+            capacity = wider;
+        }
+        char* const fresh = pending.get() + pendingSize;
+        const qint64 got = file.read(fresh, qint64(segmentBytes));
+        if (got < 0) {
+            result.status = BookListRead::Unreadable;
+            result.reason = file.errorString();
+            return result;
+        }
+        const std::string_view block(fresh, size_t(got));
+        const bool last = got == 0;
+        pendingSize += block.size();
+        // Only the fresh bytes are searched: what was left over before holds no line end.
+        const size_t cut = last ? pendingSize : afterLastLineEnd(block);
+        if (cut == 0 && !last) {
+            continue;
+        }
+        const size_t length = last ? pendingSize : pendingSize - block.size() + cut;
+        std::unique_ptr<char[]> rest(new char[pendingSize - length + segmentBytes]);
+        std::copy_n(pending.get() + length, pendingSize - length, rest.get());
+        Segment segment;
+        segment.bytes = std::move(pending);
+        segment.text = std::string_view(segment.bytes.get(), length);
+        if (first) {
+            if (segment.text.starts_with("\xEF\xBB\xBF")) {
+                segment.text.remove_prefix(3);
+            }
+            // Room for the books the file holds if its records are like its first ones.
+            const auto lines = std::count(segment.text.begin(), segment.text.end(), '\n');
+            join.reserve(
+                size_t(double(lines) / double(segment.text.size() + 1) * double(file.size()) * 1.02) + 16);
+        }
+        segment.first = first;
+        segment.last = last;
+        first = false;
+        pendingSize -= length;
+        capacity = pendingSize + segmentBytes;
+        pending = std::move(rest);
+        tasks.add(
+            [segment = std::move(segment), &layout]() mutable {
+                // A NUL here and there is a flaw, read as a blank as in a list file.
+                char* const bytes = segment.bytes.get();
+                const size_t from = size_t(segment.text.data() - bytes);
+                if (std::memchr(bytes + from, '\0', segment.text.size())) {
+                    std::replace(bytes + from, bytes + from + segment.text.size(), '\0', ' ');
+                }
+                return readOn(std::move(segment), layout);
+            },
+            take);
+        if (last) {
+            break;
+        }
+    }
+    tasks.finish(take);
+    result.books = join.finish();
+    result.status = BookListRead::Ok;
+    return result;
+}
+
+namespace {
+size_t countBooksUpTo(std::string_view text, const ExportLayout& layout, size_t most)
 {
     CsvReader reader(text, layout.delimiter);
     std::vector<std::string_view> cells;
@@ -268,10 +382,28 @@ size_t countExportBooks(std::string_view text, const ExportLayout& layout)
         reader.next(cells);
     }
     size_t count = 0;
-    while (reader.next(cells)) {
+    while (count < most && reader.next(cells)) {
         count += !blankRecord(cells, layout.ownExport);
     }
     return count;
+}
+} // namespace
+
+size_t countExportBooks(std::string_view text, const ExportLayout& layout)
+{
+    return countExportBooks(text, layout, ExportReadShape{});
+}
+
+size_t countExportBooks(std::string_view text, const ExportLayout& layout, const ExportReadShape& shape)
+{
+    SegmentJoin join(layout, 8 * segmentBytesOf(shape, text.size()), SegmentWork::Count);
+    readInSegments(text, layout, shape, join).finish();
+    return join.counted();
+}
+
+bool hasExportBooks(std::string_view text, const ExportLayout& layout)
+{
+    return countBooksUpTo(text, layout, 1) == 1;
 }
 
 QList<QStringList> firstRecords(std::string_view text, char delimiter, int count)

@@ -68,6 +68,9 @@ bool saysRead(CellRule rule, std::string_view cell)
     if (isBlank(cell)) {
         return false;
     }
+    if (rule == CellRule::Flag && cell.size() == 1 && (cell[0] == '0' || cell[0] == '1')) {
+        return cell[0] == '1';
+    }
     const QString text = decodeListLine(cell).trimmed();
     switch (rule) {
     case CellRule::Shelf:
@@ -201,19 +204,21 @@ struct PlainCell
 
 // Decodes the cell at out (room for as many units as it has bytes): UTF-8 when valid, else Windows-1252,
 // with a TAB, line break or NUL as a blank. Returns the end of what was written.
-char16_t* putCell(std::string_view cell, char16_t* out)
+char16_t* putCell(std::string_view cell, char16_t* out, bool tabsOrBreaks)
 {
     char16_t* end = decodeUtf8To(cell, out);
     if (!end) {
         end = decodeWindows1252To(cell, out);
     }
-    blankUnitsWithNoForm(out, end);
+    if (tabsOrBreaks) {
+        blankUnitsWithNoForm(out, end);
+    }
     return end;
 }
 } // namespace
 
 bool appendBookOfRecord(BookTable& books, const ExportLayout& layout,
-                        const std::vector<std::string_view>& cells)
+                        const std::vector<std::string_view>& cells, bool tabsOrBreaks)
 {
     const bool own = layout.ownExport;
     PlainCell fields[4]; // title, authors, medium, gist
@@ -254,9 +259,12 @@ bool appendBookOfRecord(BookTable& books, const ExportLayout& layout,
         case BookField::Authors:
             if (!cell.empty()) {
                 field = &fields[1];
-                plain = plain && cell.find_first_of(";|") == std::string_view::npos &&
-                        (use.rule != CellRule::LastFirst || cell.find(',') == std::string_view::npos) &&
-                        (use.rule != CellRule::Ampersands || cell.find(" & ") == std::string_view::npos);
+                // The program's own export keeps its authors as they were written.
+                plain = plain &&
+                        (own ||
+                         (cell.find_first_of(";|") == std::string_view::npos &&
+                          (use.rule != CellRule::LastFirst || cell.find(',') == std::string_view::npos) &&
+                          (use.rule != CellRule::Ampersands || cell.find(" & ") == std::string_view::npos)));
             }
             break;
         case BookField::Medium:
@@ -288,7 +296,7 @@ bool appendBookOfRecord(BookTable& books, const ExportLayout& layout,
     std::uint32_t lengths[4];
     char16_t* at = begin;
     for (int k = 0; k < 4; ++k) {
-        char16_t* const end = putCell(fields[k].cell, at);
+        char16_t* const end = putCell(fields[k].cell, at, tabsOrBreaks);
         lengths[k] = static_cast<std::uint32_t>(end - at);
         at = end;
     }

@@ -19,9 +19,10 @@
 std::optional<Book> bookFromRecord(const ExportLayout& layout, const std::vector<std::string_view>& cells);
 
 // The book of the record, as bookFromRecord makes it, appended to books; false for a blank record. Cells that
-// need no more than decoding are decoded straight into the table.
+// need no more than decoding are decoded straight into the table. tabsOrBreaks false: no cell holds a TAB,
+// a line break or a NUL.
 bool appendBookOfRecord(BookTable& books, const ExportLayout& layout,
-                        const std::vector<std::string_view>& cells);
+                        const std::vector<std::string_view>& cells, bool tabsOrBreaks = true);
 
 // Whether a read column's text says read: true, yes, y, x, 1 or a check mark, or yes or true in German,
 // French, Spanish, Italian or Dutch (wahr, ja, vrai, oui, verdadero, sí, vero, waar...), in any letter case.

@@ -127,6 +127,8 @@ private slots:
     void csvFileFromStart();
     void largeFileInParts_data();
     void largeFileInParts();
+    void segmentsReadAsOne_data();
+    void segmentsReadAsOne();
 };
 
 void InterchangeTest::csvRecords_data()
@@ -580,6 +582,10 @@ void InterchangeTest::realFiles()
     }
     QCOMPARE(rows(readExportBooks(view(probe.text), layout)), books);
     QCOMPARE(countExportBooks(view(probe.text), layout), size_t(books.size()));
+    // Read from the file in blocks, as the window imports it once its dialog is answered.
+    const BookListRead fromFile = readExportFile(path, layout);
+    QCOMPARE(fromFile.status, BookListRead::Ok);
+    QCOMPARE(rows(fromFile.books), books);
 }
 
 void InterchangeTest::csvRoundTrip()
@@ -678,6 +684,99 @@ void InterchangeTest::largeFileInParts()
     const ImportProbe withBlank = probeImportFile(path);
     QCOMPARE(withBlank.status, ImportProbe::Ok);
     QCOMPARE(rows(readExportBooks(view(withBlank.text), withBlank.guess.layout)), expected);
+}
+
+// Read in small segments on several threads, a text gives the same books as read in one piece, wherever
+// the segments' ends fall: inside quoted line breaks, between CR and LF, inside doubled quotes, in the
+// header row, or after a quote that is never closed.
+void InterchangeTest::segmentsReadAsOne_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("books");
+
+    const QByteArray own = "Title,Author(s),Medium,Read,Gist\r\n";
+    QByteArray quoted = own;
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        quoted += "Book " + n + ",\"Austen, " + n + "\",,1,\"one\ntwo\r\nthree\rfour \"\"" + n + "\"\"\"\r\n";
+    }
+    QTest::newRow("quoted line breaks, CRLF") << quoted << 12;
+    QByteArray lf = quoted;
+    lf.replace("\r\n", "\n");
+    QTest::newRow("quoted line breaks, LF") << lf << 12;
+    QByteArray cr = quoted;
+    cr.replace("\r\n", "\r");
+    QTest::newRow("quoted line breaks, CR") << cr << 12;
+    QTest::newRow("a quote never closed")
+        << own + "Emma,Austen,,0,plain\r\nDune,\"Herbert\r\nNext,line,,1,\r\nLast,one,,0,\r\n"
+        << 2;
+    QTest::newRow("a quote never closed, no line end after it")
+        << own + "Emma,Austen,,0,x\r\nDune,\"Herb" << 2;
+    QTest::newRow("a lone quote inside unquoted fields")
+        << own + "5\" disk,a,,0,\r\nb,\"c\r\nd\",,1,\r\n12\" ruler,e,,0,\"f\ng\"\r\n"
+        << 3;
+    QByteArray huge = own + "Long,\"";
+    for (int i = 0; i < 40; ++i) {
+        huge += "line " + QByteArray::number(i) + "\n";
+    }
+    huge += "\",,1,\r\nAfter,it,,0,\r\nAnd,\"after\nthat\",,1,\r\n";
+    QTest::newRow("a quoted cell longer than several segments") << huge << 3;
+    QTest::newRow("a header row with quoted line breaks")
+        << QByteArray(
+               "\"Title\r\n\",\"Author\nor authors\",Review\nEmma,Austen,Fine\nDune,\"Herbert,\nF\",Long\n")
+        << 2;
+    QTest::newRow("HTML, blanks, empty records")
+        << QByteArray(
+               "Title,Author,Review\n\n  Emma ,\" Austen; Other\n\",\"<p>A <i>fine</i><br/>book</p>\"\n\n\n"
+               "Dune,Herbert,\"\tTabs\tand\r\nbreaks\"\r\n,,\r\nLast,,\n")
+        << 3;
+    QByteArray nul = own + "Emma,Austen,,1,a\r\nDu";
+    nul += '\0';
+    nul += "ne,\"Her\nbert\",,0,\"b";
+    nul += '\0';
+    nul += "\"\r\nEnd,,,0,";
+    QTest::newRow("NULs, no line end at the end") << nul << 3;
+    QTest::newRow("header alone") << own << 0;
+    const QString wide =
+        QStringLiteral("Title,Author\r\n\"Caf\u00e9\r\nau lait\",\"M\u00fcller, A\"\r\nDune,Herbert\r\n");
+    QTest::newRow("UTF-16 with a byte-order mark") << utf16(wide, true, true) << 2;
+    QTest::newRow("UTF-16 big-endian without one") << utf16(wide, false, false) << 2;
+    QTest::newRow("byte-order mark, then a quoted header")
+        << QByteArray("\xEF\xBB\xBF\"Title\",Author\r\n\"Emma\n\",Austen\r\n") << 1;
+}
+
+void InterchangeTest::segmentsReadAsOne()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, books);
+
+    const ImportProbe probe = probeImportBytes(bytes);
+    QCOMPARE(probe.status, ImportProbe::Ok);
+    ExportLayout layout = probe.guess.layout;
+    layout.header = true;
+    if (!layout.hasTitle()) {
+        layout.columns.resize(std::max<size_t>(layout.columns.size(), 3));
+        layout.columns[0] = plainUse(BookField::Title);
+        layout.columns[1] = plainUse(BookField::Authors);
+        layout.columns[2] = plainUse(BookField::Gist);
+    }
+    const QStringList whole = rows(readExportBooks(view(probe.text), layout, {size_t(1) << 30, 1}));
+    QCOMPARE(whole.size(), books);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("export.csv"));
+    QVERIFY(writeBytes(path, bytes));
+    for (const size_t segment :
+         {size_t(1), size_t(2), size_t(3), size_t(5), size_t(8), size_t(13), size_t(64)}) {
+        for (const unsigned threads : {1u, 4u}) {
+            const QByteArray shape = "segments of " + QByteArray::number(qulonglong(segment)) + " bytes, " +
+                                     QByteArray::number(threads) + " threads";
+            QVERIFY2(rows(readExportBooks(view(probe.text), layout, {segment, threads})) == whole, shape);
+            QVERIFY2(countExportBooks(view(probe.text), layout, {segment, threads}) == size_t(books), shape);
+            const BookListRead fromFile = readExportFile(path, layout, {segment, threads});
+            QCOMPARE(fromFile.status, BookListRead::Ok);
+            QVERIFY2(rows(fromFile.books) == whole, shape + " from the file");
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(InterchangeTest)

@@ -96,7 +96,7 @@ private:
     void reportNoBooks(const QString& name);
     // Asks, in the import dialog, how the books of another program's export are read, and whether they
     // are added or replace the catalogue.
-    void takeExport(const QString& path, const ImportProbe& probe);
+    void takeExport(const QString& path, ImportProbe probe);
     // Replaces the catalogue with books, as an import of the file called name does.
     void takeBooksInPlace(const QString& name, BookTable books);
 

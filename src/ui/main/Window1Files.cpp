@@ -123,7 +123,7 @@ bool Window1::_FileOpen_Action()
         break;
     case ImportGuess::Export:
     case ImportGuess::ExportOrList:
-        takeExport(path, probe);
+        takeExport(path, std::move(probe));
         break;
     }
     return true;
@@ -158,12 +158,12 @@ BookTable withoutBooksOf(const BookTable& catalogue, const BookTable& books)
 }
 } // namespace
 
-void Window1::takeExport(const QString& path, const ImportProbe& probe)
+void Window1::takeExport(const QString& path, ImportProbe probe)
 {
     const QString name = QDir::toNativeSeparators(path);
     const std::string_view text(probe.text.constData(), size_t(probe.text.size()));
     const ExportLayout& guess = probe.guess.layout;
-    if (guess.header && probe.guess.kind == ImportGuess::Export && countExportBooks(text, guess) == 0) {
+    if (guess.header && probe.guess.kind == ImportGuess::Export && !hasExportBooks(text, guess)) {
         platform().message(this,
                            tr("\"%1\" has a header row but no books. The catalogue is unchanged.").arg(name));
         return;
@@ -184,9 +184,18 @@ void Window1::takeExport(const QString& path, const ImportProbe& probe)
     if (!answer.layout.hasTitle()) {
         return;
     }
+    // The text was for the dialog. The books are read from the file in blocks, as a list file is, so that
+    // the whole text and the books made of it are never in memory together.
+    probe.text.clear();
+    probe.storage.clear();
     BookTable books;
     try {
-        books = readExportBooks(text, answer.layout);
+        BookListRead read = readExportFile(path, answer.layout);
+        if (read.status != BookListRead::Ok) {
+            reportUnimportable(name, false);
+            return;
+        }
+        books = std::move(read.books);
     } catch (const std::length_error&) {
         // A book longer than the catalogue can hold.
         reportUnimportable(name, false);
