@@ -1,5 +1,6 @@
 // The spelling marks as the help window draws them on the screen: read from the pixels of the real
 // window under a real X server after the edits that a person makes, many times over.
+#include "spelling/SpellChecker.h"
 #include "spelling/WordRanges.h"
 #include "support/PrivateHome.h"
 #include "ui/windows/Help.h"
@@ -79,7 +80,105 @@ void keepPicture(const QImage& image, const QString& name)
     }
 }
 
+// A new help window, active, with the caret in a new empty paragraph after the text; null when the window
+// was not shown or not activated.
+std::unique_ptr<Help> helpAtNewParagraph()
+{
+    auto help = std::make_unique<Help>();
+    help->show();
+    if (!QTest::qWaitForWindowExposed(help.get())) {
+        return nullptr;
+    }
+    help->activateWindow();
+    if (!QTest::qWaitForWindowActive(help.get())) {
+        return nullptr;
+    }
+    QTextEdit* area = help->textArea();
+    area->setFocus();
+    QTest::keyClick(area, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(area, Qt::Key_Return);
+    return help;
+}
+
+// One event from an input method, as the platform's input context sends it to the focused widget.
+struct InputMethodStep
+{
+    QString preedit;
+    QString commit;
+    int replaced = 0;           // characters before the caret the commit takes the place of
+    bool caret = false;         // a caret attribute, which ibus and others send with or without a preedit
+    bool preeditFormat = false; // the input method's own underline under its preedit
+};
+
+InputMethodStep emptyEvent()
+{
+    return {};
+}
+
+InputMethodStep caretOnly()
+{
+    InputMethodStep step;
+    step.caret = true;
+    return step;
+}
+
+InputMethodStep preedit(const QString& text, bool ownFormat = false)
+{
+    InputMethodStep step;
+    step.preedit = text;
+    step.caret = true;
+    step.preeditFormat = ownFormat;
+    return step;
+}
+
+InputMethodStep commit(const QString& text, int replaced = 0)
+{
+    InputMethodStep step;
+    step.commit = text;
+    step.replaced = replaced;
+    return step;
+}
+
+// False when no widget has the focus to take it.
+bool sendInputMethodEvent(const InputMethodStep& step)
+{
+    QObject* focused = QGuiApplication::focusObject();
+    if (!focused) {
+        return false;
+    }
+    QList<QInputMethodEvent::Attribute> attributes;
+    if (step.caret) {
+        attributes.append({QInputMethodEvent::Cursor, int(step.preedit.size()), 1});
+    }
+    if (step.preeditFormat) {
+        QTextCharFormat underline;
+        underline.setFontUnderline(true);
+        attributes.append({QInputMethodEvent::TextFormat, 0, int(step.preedit.size()), underline});
+    }
+    QInputMethodEvent event(step.preedit, attributes);
+    if (!step.commit.isEmpty() || step.replaced > 0) {
+        event.setCommitString(step.commit, -step.replaced, step.replaced);
+    }
+    QCoreApplication::sendEvent(focused, &event);
+    return true;
+}
+
+// The words of text that the help window's checker does not know, in their order.
+QStringList misspeltWords(const Help* help, const QString& text)
+{
+    QStringList words;
+    const QList<WordRange> ranges = checkableWords(text);
+    for (const WordRange& w : ranges) {
+        if (!help->spellChecker().isCorrect(QStringView(text).mid(w.start, w.length))) {
+            words << text.mid(w.start, w.length);
+        }
+    }
+    return words;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(QList<InputMethodStep>)
 
 class TestHelpSpellingDrawn : public QObject
 {
@@ -90,6 +189,8 @@ private slots:
     void initTestCase();
     void marksAsDrawn_data();
     void marksAsDrawn();
+    void marksAfterInputMethodEvents_data();
+    void marksAfterInputMethodEvents();
 };
 
 void TestHelpSpellingDrawn::initTestCase()
@@ -137,27 +238,17 @@ void TestHelpSpellingDrawn::marksAsDrawn()
     // The fault seen was intermittent: each case runs in many new windows.
     constexpr int tries = 20;
     for (int i = 0; i < tries; ++i) {
-        auto help = std::make_unique<Help>();
-        help->show();
-        QVERIFY(QTest::qWaitForWindowExposed(help.get()));
-        help->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(help.get()));
+        const std::unique_ptr<Help> help = helpAtNewParagraph();
+        QVERIFY(help);
         QTextEdit* area = help->textArea();
-        area->setFocus();
-        QTest::keyClick(area, Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClick(area, Qt::Key_Return);
         for (const QString& step : std::as_const(steps)) {
             if (step.startsWith(u"paste: ")) {
                 QGuiApplication::clipboard()->setText(step.mid(7));
                 QTest::keyClick(area, Qt::Key_V, Qt::ControlModifier);
             } else if (step.startsWith(u"commit: ")) {
-                QInputMethodEvent event;
-                event.setCommitString(step.mid(8));
-                QApplication::sendEvent(area, &event);
+                QVERIFY(sendInputMethodEvent(commit(step.mid(8))));
             } else if (step.startsWith(u"preedit:")) {
-                const QString text = step.mid(8).trimmed();
-                QInputMethodEvent event(text, {{QInputMethodEvent::Cursor, int(text.size()), 1}});
-                QApplication::sendEvent(area, &event);
+                QVERIFY(sendInputMethodEvent(preedit(step.mid(8).trimmed())));
             } else {
                 QTest::keyClicks(area, step);
             }
@@ -177,6 +268,61 @@ void TestHelpSpellingDrawn::marksAsDrawn()
             keepPicture(shot, QStringLiteral("help-marks-lost"));
         }
         QVERIFY2(marks.drawn == marks.inLayout, qPrintable(seen));
+    }
+}
+
+void TestHelpSpellingDrawn::marksAfterInputMethodEvents_data()
+{
+    // Every input-method event ends with the text area giving the caret's paragraph the input method's
+    // formats in place of its own, with or without a change of the text. The highlighter must put the
+    // spelling marks back each time, and the screen must show them.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<InputMethodStep>>("events");
+
+    const QString typed = QStringLiteral("Hello wrold teh ");
+    QTest::newRow("an empty event") << typed << QList{emptyEvent()};
+    QTest::newRow("a caret and no text") << typed << QList{caretOnly(), emptyEvent()};
+    QTest::newRow("a preedit, then cleared") << typed << QList{preedit("xyz"), preedit("")};
+    QTest::newRow("a preedit in its own format, grown, repeated, cleared")
+        << typed
+        << QList{preedit("q", true), preedit("qw", true), preedit("qw", true), preedit("", true),
+                 caretOnly()};
+    QTest::newRow("a preedit ended by its commit") << typed << QList{preedit("xyzz"), commit("xyzzq")};
+    QTest::newRow("a commit of a word") << typed << QList{commit("xyzzq"), emptyEvent()};
+    QTest::newRow("a commit in place of the word before the caret")
+        << QStringLiteral("Hello wrold teh") << QList{commit("the", 3), emptyEvent()};
+}
+
+void TestHelpSpellingDrawn::marksAfterInputMethodEvents()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<InputMethodStep>, events);
+
+    constexpr int tries = 5;
+    for (int i = 0; i < tries; ++i) {
+        const std::unique_ptr<Help> help = helpAtNewParagraph();
+        QVERIFY(help);
+        QTextEdit* area = help->textArea();
+        QTest::keyClicks(area, typed);
+        QCOMPARE(QGuiApplication::focusObject(), area);
+        for (qsizetype e = 0; e < events.size(); ++e) {
+            QVERIFY(sendInputMethodEvent(events.at(e)));
+            QTest::qWait(60);
+            const QImage shot = help->screen()->grabWindow(help->winId()).toImage();
+            const Marks marks = lastBlockMarks(help.get(), shot);
+            const QStringList expected = misspeltWords(help.get(), area->document()->lastBlock().text());
+            const QString seen =
+                QStringLiteral("try %1, after event %2: misspelt [%3], in the layout [%4], "
+                               "drawn [%5]")
+                    .arg(i)
+                    .arg(e + 1)
+                    .arg(expected.join(u' '), marks.inLayout.join(u' '), marks.drawn.join(u' '));
+            if (marks.drawn != expected) {
+                keepPicture(shot, QStringLiteral("help-marks-after-input-method"));
+            }
+            QVERIFY2(marks.inLayout == expected, qPrintable(seen));
+            QVERIFY2(marks.drawn == expected, qPrintable(seen));
+        }
     }
 }
 
