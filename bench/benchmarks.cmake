@@ -29,4 +29,4 @@ add_executable(sort_memory ${CMAKE_CURRENT_LIST_DIR}/sort_memory.cpp)
 target_link_libraries(sort_memory PRIVATE qb_catalogue qb_bench_maker)
 
 add_executable(session_memory ${CMAKE_CURRENT_LIST_DIR}/session_memory.cpp)
-target_link_libraries(session_memory PRIVATE qb_bench_support qb_ui_main qb_test_support)
+target_link_libraries(session_memory PRIVATE qb_bench_maker qb_ui_main qb_test_support)

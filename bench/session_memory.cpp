@@ -12,7 +12,6 @@
 // --trim gives the heap's free pages back to the system (malloc_trim) after each operation, to tell
 // memory that is held from memory that is only kept by the allocator.
 
-#include "BenchSupport.h"
 #include "CatalogueMaker.h"
 #include "FakePlatform.h"
 #include "catalogue/BookModel.h"
@@ -29,6 +28,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -72,10 +73,12 @@ struct Figures
     double peak = 0;
 };
 
-// One session in this process; prints a line "name ms rss peak" per operation, and the file's size first.
+// One session in this process, on the list in the home folder; prints a line "op name ms rss peak" per
+// operation.
 int session(unsigned long long n, bool trim)
 {
-    prepareBenchEnvironment();
+    // The parent chose the home folder and put the list in it.
+    QStandardPaths::setTestModeEnabled(true);
     int argc = 1;
     char name[] = "session_memory";
     char* argv[] = {name, nullptr};
@@ -83,17 +86,6 @@ int session(unsigned long long n, bool trim)
     FakePlatform fake;
     resetModuleState();
     Window1::setQuitRequest([] {});
-    const QString list = bookListPath();
-    QDir().mkpath(QFileInfo(list).absolutePath());
-    {
-        QFile out(list);
-        if (!out.open(QIODevice::WriteOnly)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(list));
-            return 1;
-        }
-        makeCatalogue(n, [&](const std::string& chunk) { out.write(chunk.data(), qint64(chunk.size())); });
-    }
-    std::printf("file %lld\n", static_cast<long long>(QFileInfo(list).size()));
     if (trim) {
         malloc_trim(0);
     }
@@ -110,7 +102,8 @@ int session(unsigned long long n, bool trim)
         if (trim) {
             malloc_trim(0);
         }
-        std::printf("op %s %.1f %.1f %.1f\n", what, ms, statusMegabytes("VmRSS"), statusMegabytes("VmHWM"));
+        std::printf("op %s %.1f %.1f %.1f %.1f %.1f\n", what, ms, statusMegabytes("VmRSS"),
+                    statusMegabytes("VmHWM"), statusMegabytes("RssAnon"), statusMegabytes("RssFile"));
         std::fflush(stdout);
     };
     const auto child = [&](const char* objectName) {
@@ -208,10 +201,39 @@ int main(int argc, char** argv)
     const unsigned long long n = std::strtoull(args[0].c_str(), nullptr, 10);
     const int runs = args.size() == 2 ? std::max(1, std::atoi(args[1].c_str())) : 3;
 
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        std::fprintf(stderr, "no temporary folder for the home folder\n");
+        return 1;
+    }
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_CONFIG_HOME");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QStandardPaths::setTestModeEnabled(true);
+    const QString list = bookListPath();
+    // Each run starts from the same list: the session before changed it.
+    const QString original = home.filePath(QStringLiteral("catalogue.txt"));
+    {
+        QFile out(original);
+        if (!out.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(original));
+            return 1;
+        }
+        makeCatalogue(n, [&](const std::string& chunk) { out.write(chunk.data(), qint64(chunk.size())); });
+    }
+    const double fileBytes = double(QFileInfo(original).size());
+
     std::vector<std::string> order;
     std::map<std::string, std::vector<Figures>> figures;
-    double fileBytes = 0;
     for (int run = 1; run <= runs; ++run) {
+        QDir().mkpath(QFileInfo(list).absolutePath());
+        QFile::remove(list);
+        if (!QFile::copy(original, list)) {
+            std::fprintf(stderr, "cannot place the list in %s\n", qPrintable(list));
+            return 1;
+        }
         QProcess process;
         process.setProgram(QString::fromLocal8Bit(argv[0]));
         QStringList childArgs{QStringLiteral("--child"), QString::number(n)};
@@ -231,16 +253,16 @@ int main(int argc, char** argv)
         for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
             char what[64];
             Figures f;
-            long long bytes = 0;
-            if (std::sscanf(line.constData(), "file %lld", &bytes) == 1) {
-                fileBytes = double(bytes);
-            } else if (std::sscanf(line.constData(), "op %63s %lf %lf %lf", what, &f.ms, &f.rss, &f.peak) ==
-                       4) {
+            double anon = 0;
+            double mapped = 0;
+            if (std::sscanf(line.constData(), "op %63s %lf %lf %lf %lf %lf", what, &f.ms, &f.rss, &f.peak,
+                            &anon, &mapped) == 6) {
                 if (run == 1) {
                     order.emplace_back(what);
                 }
                 figures[what].push_back(f);
-                std::printf(" %s %.0f ms %.0f/%.0f MB;", what, f.ms, f.rss, f.peak);
+                std::printf(" %s %.0f ms %.0f/%.0f MB (heap %.0f, files %.0f);", what, f.ms, f.rss, f.peak,
+                            anon, mapped);
             }
         }
         std::printf("\n");

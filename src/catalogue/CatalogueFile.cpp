@@ -14,6 +14,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 template <typename Written>
@@ -55,6 +58,17 @@ bool fileHoldsBooks(const QString& path, const BookTable& books)
     return file.atEnd();
 }
 
+// Gives the pages that the heap holds free back to the system. The heap keeps what a large table's
+// bulk work frees (the rows' old array after a sort and an added row, 32 MB at a million books; the
+// load's buffers) for later use, so that the program stayed larger after each such step, and a save's
+// buffers came on top of it.
+void giveBackFreeHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 // Why nothing can be written in folder, as the system words it: a small file of ours is made there and
 // removed again.
 QString writeFailureIn(const QString& folder)
@@ -94,6 +108,7 @@ BookListRead CatalogueFile::load()
         m_cleaned = true;
     }
     BookListRead read = readBookListFile(m_path, true);
+    giveBackFreeHeap();
     if (read.status == BookListRead::Unreadable) {
         m_blocked = QStringLiteral("it could not be read when Quirebook started: %1; it is not written over")
                         .arg(read.reason);
@@ -117,6 +132,7 @@ bool CatalogueFile::save(const BookTable& books, QString* error)
         return false;
     }
     m_lastSave.reset();
+    giveBackFreeHeap();
     bool readsBack = false;
     if (!writeBookListFile(m_path, books, error, &readsBack)) {
         return false;
