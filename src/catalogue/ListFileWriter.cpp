@@ -1,25 +1,78 @@
 #include "catalogue/BookListFile.h"
 
 #include "catalogue/BulkWork.h"
-#include "catalogue/LargeArray.h"
 #include "catalogue/ListLineCodec.h"
 #include "files/AtomicFile.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
+#include <new>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 constexpr size_t rowsPerRun = 4096;
-// Below this a run's buffer comes from the heap, on the thread that saves.
-constexpr size_t mappedRunBytes = size_t(2) << 20;
+// What the buffers kept from one save to the next may hold: the runs of a few threads.
+constexpr size_t keptRunBytes = size_t(4) << 20;
 
-// Room for a run's lines. When the runs are formatted on worker threads the buffers are mapped from the
-// system, passed from run to run, and given back to it when the save ends: taken from the heap, each
-// worker's arena would keep the pages of its runs after the save.
-struct RunBuffer
+// Room for a run's lines. When the runs are formatted on worker threads the room is mapped from the
+// system in ordinary pages (only those written cost memory), passed from run to run, and given back to the
+// system when the save ends: taken from the heap, each worker's arena would keep the pages of its runs
+// after the save. A save on one thread takes it from the heap.
+class RunBuffer
 {
-    LargeArray<char> bytes;
-    size_t capacity = 0;
+public:
+    RunBuffer() = default;
+    RunBuffer(size_t room, bool mapped) : m_mapped(mapped)
+    {
+        if (mapped) {
+            const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+            m_capacity = std::max<size_t>((room + page - 1) / page * page, page);
+            void* const memory =
+                ::mmap(nullptr, m_capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (memory == MAP_FAILED) {
+                throw std::bad_alloc();
+            }
+            m_data = static_cast<char*>(memory);
+        } else {
+            m_capacity = std::max<size_t>(room, 1);
+            m_data = static_cast<char*>(std::malloc(m_capacity));
+            if (!m_data) {
+                throw std::bad_alloc();
+            }
+        }
+    }
+    RunBuffer(RunBuffer&& other) noexcept { *this = std::move(other); }
+    RunBuffer& operator=(RunBuffer&& other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_capacity, other.m_capacity);
+        std::swap(m_mapped, other.m_mapped);
+        std::swap(m_written, other.m_written);
+        return *this;
+    }
+    ~RunBuffer()
+    {
+        if (m_mapped) {
+            ::munmap(m_data, m_capacity);
+        } else {
+            std::free(m_data);
+        }
+    }
+
+    char* data() const { return m_data; }
+    size_t capacity() const { return m_capacity; }
+    // The most bytes a run has written into it: what it holds of the system's memory.
+    size_t written() const { return m_written; }
+    void noteWritten(size_t bytes) { m_written = std::max(m_written, bytes); }
+
+private:
+    char* m_data = nullptr;
+    size_t m_capacity = 0;
+    bool m_mapped = false;
+    size_t m_written = 0;
 };
 
 class RunBuffers
@@ -37,12 +90,11 @@ public:
                 m_free.pop_back();
             }
         }
-        if (buffer.capacity < room) {
-            // Too small for this run: its pages go back now, and the larger one takes its place.
-            buffer.bytes.reset();
-            buffer.bytes = makeLargeArray<char>(m_mapped ? std::max(room, mappedRunBytes) : room);
-            const size_t mapped = buffer.bytes.get_deleter().mapped;
-            buffer.capacity = mapped > 0 ? mapped : room;
+        if (buffer.capacity() < room) {
+            // Too small for this run: the larger one takes its place.
+            // Room to spare costs nothing until written, and lets the next runs, a little longer or
+            // shorter, use it too.
+            buffer = RunBuffer(m_mapped ? room + room / 2 : room, m_mapped);
         }
         return buffer;
     }
@@ -50,6 +102,19 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         m_free.push_back(std::move(buffer));
+    }
+    // Keeps buffers holding at most bytes of written pages for the next save, so that it neither asks the
+    // system for them again nor finds them unwritten; the others' pages go back.
+    void keepAtMost(size_t bytes)
+    {
+        const std::lock_guard lock(m_mutex);
+        std::erase_if(m_free, [&](const RunBuffer& b) {
+            if (b.written() <= bytes) {
+                bytes -= b.written();
+                return false;
+            }
+            return true;
+        });
     }
 
 private:
@@ -75,7 +140,7 @@ FormattedRows formatRows(const BookTable& books, size_t from, size_t to, bool ch
     }
     FormattedRows run;
     run.buffer = buffers.take(room);
-    char* const start = run.buffer.bytes.get();
+    char* const start = run.buffer.data();
     char* p = start;
     for (size_t i = from; i < to; ++i) {
         // After a sort the rows' texts lie all over their blocks: asking for a later row's hides the wait.
@@ -111,10 +176,13 @@ bool writeBookListFile(const QString& path, const BookTable& books, QString* err
     bool written = true;
     bool readBack = true;
     const unsigned threads = n > rowsPerRun ? bulkWorkThreads() : 1;
-    RunBuffers buffers(threads > 1);
+    static RunBuffers mappedBuffers(true);
+    RunBuffers localBuffers(false);
+    RunBuffers& buffers = threads > 1 ? mappedBuffers : localBuffers;
     OrderedTasks<FormattedRows> tasks(threads);
     const auto write = [&](FormattedRows run) {
-        written = written && file.write(run.buffer.bytes.get(), static_cast<qsizetype>(run.size));
+        written = written && file.write(run.buffer.data(), static_cast<qsizetype>(run.size));
+        run.buffer.noteWritten(run.size);
         readBack = readBack && run.readBack;
         buffers.giveBack(std::move(run.buffer));
     };
@@ -125,6 +193,9 @@ bool writeBookListFile(const QString& path, const BookTable& books, QString* err
                   write);
     }
     tasks.finish(write);
+    if (threads > 1) {
+        mappedBuffers.keepAtMost(keptRunBytes);
+    }
     if (!written || !file.commit()) {
         if (error) {
             *error = file.errorString();
