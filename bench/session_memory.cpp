@@ -135,7 +135,7 @@ int session(unsigned long long n, bool trim)
         }
     }
     const QString middleTitle = window->model().cell(rows / 2, TitleColumn).toString();
-    field("SearchString")->setText(middleTitle.left(std::max(3, int(middleTitle.size()))));
+    field("SearchString")->setText(middleTitle);
     step("find", [&] { window->MyFind_Action(); });
 
     field("MyTitle")->setText(QStringLiteral("The Book Added Last"));

@@ -59,9 +59,9 @@ bool fileHoldsBooks(const QString& path, const BookTable& books)
 }
 
 // Gives the pages that the heap holds free back to the system. The heap keeps what a large table's
-// bulk work frees (the rows' old array after a sort and an added row, 32 MB at a million books; the
-// load's buffers) for later use, so that the program stayed larger after each such step, and a save's
-// buffers came on top of it.
+// work frees for later use: after a sort, the first added row moves the rows to a larger array and frees
+// the old one (32 MB at a million books), so that the program stayed that much larger for good, and the
+// save's buffers came on top of it.
 void giveBackFreeHeap()
 {
 #if defined(__GLIBC__)
@@ -108,7 +108,6 @@ BookListRead CatalogueFile::load()
         m_cleaned = true;
     }
     BookListRead read = readBookListFile(m_path, true);
-    giveBackFreeHeap();
     if (read.status == BookListRead::Unreadable) {
         m_blocked = QStringLiteral("it could not be read when Quirebook started: %1; it is not written over")
                         .arg(read.reason);

@@ -18,9 +18,10 @@ constexpr size_t rowsPerRun = 4096;
 constexpr size_t keptRunBytes = size_t(4) << 20;
 
 // Room for a run's lines. When the runs are formatted on worker threads the room is mapped from the
-// system in ordinary pages (only those written cost memory), passed from run to run, and given back to the
-// system when the save ends: taken from the heap, each worker's arena would keep the pages of its runs
-// after the save. A save on one thread takes it from the heap.
+// system in ordinary pages (only those written cost memory) and passed from run to run; when the save
+// ends, a few megabytes of it are kept for the next save and the rest goes back to the system. Taken from
+// the heap, each worker's arena kept the pages of its runs after every save, and Find's save and scan
+// together left twice that. A save on one thread takes its one run's room from the heap.
 class RunBuffer
 {
 public:
@@ -91,9 +92,8 @@ public:
             }
         }
         if (buffer.capacity() < room) {
-            // Too small for this run: the larger one takes its place.
-            // Room to spare costs nothing until written, and lets the next runs, a little longer or
-            // shorter, use it too.
+            // Too small for this run: a larger one takes its place. Room to spare costs nothing until it
+            // is written, and lets the next runs, a little longer or shorter, use it too.
             buffer = RunBuffer(m_mapped ? room + room / 2 : room, m_mapped);
         }
         return buffer;
