@@ -14,8 +14,16 @@
 
 namespace {
 constexpr size_t rowsPerRun = 4096;
-// What the buffers kept from one save to the next may hold: the runs of a few threads.
-constexpr size_t keptRunBytes = size_t(4) << 20;
+// With many threads the runs are half as long, so that the buffers of the runs in flight (one for each
+// thread and one more) stay a few megabytes that are kept from save to save; with few threads the longer
+// runs cost less to hand out.
+size_t rowsPerRunOn(unsigned threads)
+{
+    return threads > 4 ? rowsPerRun / 2 : rowsPerRun;
+}
+// What the buffers kept from one save to the next may hold at most; a buffer that a long cell made
+// larger goes back.
+constexpr size_t keptRunBytes = size_t(16) << 20;
 
 // Room for a run's lines. When the runs are formatted on worker threads the room is mapped from the
 // system in ordinary pages (only those written cost memory) and passed from run to run; when the save
@@ -187,8 +195,9 @@ bool writeBookListFile(const QString& path, const BookTable& books, QString* err
         buffers.giveBack(std::move(run.buffer));
     };
     const bool check = readsBack != nullptr;
-    for (size_t from = 0; from < n; from += rowsPerRun) {
-        const size_t to = std::min(n, from + rowsPerRun);
+    const size_t rows = rowsPerRunOn(threads);
+    for (size_t from = 0; from < n; from += rows) {
+        const size_t to = std::min(n, from + rows);
         tasks.add([&books, from, to, check, &buffers] { return formatRows(books, from, to, check, buffers); },
                   write);
     }
