@@ -58,14 +58,18 @@ bool fileHoldsBooks(const QString& path, const BookTable& books)
     return file.atEnd();
 }
 
-// Gives the pages that the heap holds free back to the system. The heap keeps what a large table's
-// work frees for later use: after a sort, the first added row moves the rows to a larger array and frees
-// the old one (32 MB at a million books), so that the program stayed that much larger for good, and the
-// save's buffers came on top of it.
+// Gives the pages that the heap holds free back to the system once they are many. The heap keeps what a
+// large table's work frees for later use: after a sort, the first added row moves the rows to a larger
+// array and frees the old one (32 MB at a million books), so that the program stayed that much larger for
+// good, and the save's buffers came on top of it. A few megabytes are left alone: giving them back costs
+// more, in the walk and in asking for the pages again, than they are worth.
 void giveBackFreeHeap()
 {
 #if defined(__GLIBC__)
-    malloc_trim(0);
+    constexpr size_t worthGivingBack = size_t(16) << 20;
+    if (mallinfo2().fordblks >= worthGivingBack) {
+        malloc_trim(0);
+    }
 #endif
 }
 
