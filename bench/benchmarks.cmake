@@ -1,4 +1,4 @@
-# make_catalogue, catalogue_bench, load_sort_save, startup_bench, sort_memory; bench/README.md tells how to run them.
+# make_catalogue, catalogue_bench, load_sort_save, startup_bench, sort_memory, session_memory; bench/README.md tells how to run them.
 find_package(benchmark QUIET)
 if(NOT benchmark_FOUND)
     message(FATAL_ERROR "The benchmarks need Google Benchmark, which is not installed: install the Debian package "
@@ -27,3 +27,6 @@ target_link_libraries(startup_bench PRIVATE qb_app qb_bench_maker)
 
 add_executable(sort_memory ${CMAKE_CURRENT_LIST_DIR}/sort_memory.cpp)
 target_link_libraries(sort_memory PRIVATE qb_catalogue qb_bench_maker)
+
+add_executable(session_memory ${CMAKE_CURRENT_LIST_DIR}/session_memory.cpp)
+target_link_libraries(session_memory PRIVATE qb_bench_maker qb_ui_main qb_test_support)

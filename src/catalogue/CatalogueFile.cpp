@@ -14,6 +14,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 template <typename Written>
@@ -53,6 +56,21 @@ bool fileHoldsBooks(const QString& path, const BookTable& books)
         }
     }
     return file.atEnd();
+}
+
+// Gives the pages that the heap holds free back to the system once they are many. The heap keeps what a
+// large table's work frees for later use: after a sort, the first added row moves the rows to a larger
+// array and frees the old one (32 MB at a million books), so that the program stayed that much larger for
+// good, and the save's buffers came on top of it. A few megabytes are left alone: giving them back costs
+// more, in the walk and in asking for the pages again, than they are worth.
+void giveBackFreeHeap()
+{
+#if defined(__GLIBC__)
+    constexpr size_t worthGivingBack = size_t(16) << 20;
+    if (mallinfo2().fordblks >= worthGivingBack) {
+        malloc_trim(0);
+    }
+#endif
 }
 
 // Why nothing can be written in folder, as the system words it: a small file of ours is made there and
@@ -117,6 +135,7 @@ bool CatalogueFile::save(const BookTable& books, QString* error)
         return false;
     }
     m_lastSave.reset();
+    giveBackFreeHeap();
     bool readsBack = false;
     if (!writeBookListFile(m_path, books, error, &readsBack)) {
         return false;

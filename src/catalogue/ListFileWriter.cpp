@@ -5,26 +5,151 @@
 #include "files/AtomicFile.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
+constexpr size_t rowsPerRun = 4096;
+// With many threads the runs are half as long, so that the buffers of the runs in flight (one for each
+// thread and one more) stay a few megabytes that are kept from save to save; with few threads the longer
+// runs cost less to hand out.
+size_t rowsPerRunOn(unsigned threads)
+{
+    return threads > 4 ? rowsPerRun / 2 : rowsPerRun;
+}
+// What the buffers kept from one save to the next may hold at most; a buffer that a long cell made
+// larger goes back.
+constexpr size_t keptRunBytes = size_t(16) << 20;
+
+// Room for a run's lines. When the runs are formatted on worker threads the room is mapped from the
+// system in ordinary pages (only those written cost memory) and passed from run to run; when the save
+// ends, a few megabytes of it are kept for the next save and the rest goes back to the system. Taken from
+// the heap, each worker's arena kept the pages of its runs after every save, and Find's save and scan
+// together left twice that. A save on one thread takes its one run's room from the heap.
+class RunBuffer
+{
+public:
+    RunBuffer() = default;
+    RunBuffer(size_t room, bool mapped) : m_mapped(mapped)
+    {
+        if (mapped) {
+            const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+            m_capacity = std::max<size_t>((room + page - 1) / page * page, page);
+            void* const memory =
+                ::mmap(nullptr, m_capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (memory == MAP_FAILED) {
+                throw std::bad_alloc();
+            }
+            m_data = static_cast<char*>(memory);
+        } else {
+            m_capacity = std::max<size_t>(room, 1);
+            m_data = static_cast<char*>(std::malloc(m_capacity));
+            if (!m_data) {
+                throw std::bad_alloc();
+            }
+        }
+    }
+    RunBuffer(RunBuffer&& other) noexcept { *this = std::move(other); }
+    RunBuffer& operator=(RunBuffer&& other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_capacity, other.m_capacity);
+        std::swap(m_mapped, other.m_mapped);
+        std::swap(m_written, other.m_written);
+        return *this;
+    }
+    ~RunBuffer()
+    {
+        if (m_mapped) {
+            ::munmap(m_data, m_capacity);
+        } else {
+            std::free(m_data);
+        }
+    }
+
+    char* data() const { return m_data; }
+    size_t capacity() const { return m_capacity; }
+    // The most bytes a run has written into it: what it holds of the system's memory.
+    size_t written() const { return m_written; }
+    void noteWritten(size_t bytes) { m_written = std::max(m_written, bytes); }
+
+private:
+    char* m_data = nullptr;
+    size_t m_capacity = 0;
+    bool m_mapped = false;
+    size_t m_written = 0;
+};
+
+class RunBuffers
+{
+public:
+    explicit RunBuffers(bool mapped) : m_mapped(mapped) {}
+
+    RunBuffer take(size_t room)
+    {
+        RunBuffer buffer;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_free.empty()) {
+                buffer = std::move(m_free.back());
+                m_free.pop_back();
+            }
+        }
+        if (buffer.capacity() < room) {
+            // Too small for this run: a larger one takes its place. Room to spare costs nothing until it
+            // is written, and lets the next runs, a little longer or shorter, use it too.
+            buffer = RunBuffer(m_mapped ? room + room / 2 : room, m_mapped);
+        }
+        return buffer;
+    }
+    void giveBack(RunBuffer buffer)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_free.push_back(std::move(buffer));
+    }
+    // Keeps buffers holding at most bytes of written pages for the next save, so that it neither asks the
+    // system for them again nor finds them unwritten; the others' pages go back.
+    void keepAtMost(size_t bytes)
+    {
+        const std::lock_guard lock(m_mutex);
+        std::erase_if(m_free, [&](const RunBuffer& b) {
+            if (b.written() <= bytes) {
+                bytes -= b.written();
+                return false;
+            }
+            return true;
+        });
+    }
+
+private:
+    const bool m_mapped;
+    std::mutex m_mutex;
+    std::vector<RunBuffer> m_free;
+};
+
 // Lines of a run of rows, formatted on a worker thread while the runs before it are written.
 struct FormattedRows
 {
-    QByteArray bytes;
+    RunBuffer buffer;
+    size_t size = 0;
     bool readBack = true;
 };
 
-constexpr size_t rowsPerRun = 4096;
-
-FormattedRows formatRows(const BookTable& books, size_t from, size_t to, bool checkReadBack)
+FormattedRows formatRows(const BookTable& books, size_t from, size_t to, bool checkReadBack,
+                         RunBuffers& buffers)
 {
-    FormattedRows run;
-    qsizetype units = 0;
+    size_t room = 0;
     for (size_t i = from; i < to; ++i) {
-        const BookView b = books.view(i);
-        units += b.title.size() + b.authors.size() + b.medium.size() + b.gist.size();
+        room += bookLineRoom(books.view(i));
     }
-    run.bytes.reserve(units + units / 8 + static_cast<qsizetype>(to - from) * 6 + 64);
+    FormattedRows run;
+    run.buffer = buffers.take(room);
+    char* const start = run.buffer.data();
+    char* p = start;
     for (size_t i = from; i < to; ++i) {
         // After a sort the rows' texts lie all over their blocks: asking for a later row's hides the wait.
         if (i + 8 < to) {
@@ -33,11 +158,12 @@ FormattedRows formatRows(const BookTable& books, size_t from, size_t to, bool ch
             __builtin_prefetch(later.gist.utf16());
         }
         const BookView b = books.view(i);
-        appendBookLine(run.bytes, b);
+        p = putBookLine(p, b);
         if (checkReadBack) {
             run.readBack = run.readBack && readsBackExactly(b, i == 0);
         }
     }
+    run.size = size_t(p - start);
     return run;
 }
 } // namespace
@@ -57,17 +183,28 @@ bool writeBookListFile(const QString& path, const BookTable& books, QString* err
     const size_t n = books.size();
     bool written = true;
     bool readBack = true;
-    OrderedTasks<FormattedRows> tasks(n > rowsPerRun ? bulkWorkThreads() : 1);
+    const unsigned threads = n > rowsPerRun ? bulkWorkThreads() : 1;
+    static RunBuffers mappedBuffers(true);
+    RunBuffers localBuffers(false);
+    RunBuffers& buffers = threads > 1 ? mappedBuffers : localBuffers;
+    OrderedTasks<FormattedRows> tasks(threads);
     const auto write = [&](FormattedRows run) {
-        written = written && file.write(run.bytes);
+        written = written && file.write(run.buffer.data(), static_cast<qsizetype>(run.size));
+        run.buffer.noteWritten(run.size);
         readBack = readBack && run.readBack;
+        buffers.giveBack(std::move(run.buffer));
     };
     const bool check = readsBack != nullptr;
-    for (size_t from = 0; from < n; from += rowsPerRun) {
-        const size_t to = std::min(n, from + rowsPerRun);
-        tasks.add([&books, from, to, check] { return formatRows(books, from, to, check); }, write);
+    const size_t rows = rowsPerRunOn(threads);
+    for (size_t from = 0; from < n; from += rows) {
+        const size_t to = std::min(n, from + rows);
+        tasks.add([&books, from, to, check, &buffers] { return formatRows(books, from, to, check, buffers); },
+                  write);
     }
     tasks.finish(write);
+    if (threads > 1) {
+        mappedBuffers.keepAtMost(keptRunBytes);
+    }
     if (!written || !file.commit()) {
         if (error) {
             *error = file.errorString();

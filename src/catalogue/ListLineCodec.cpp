@@ -44,15 +44,16 @@ char* putUtf8(char* dst, QStringView text)
 }
 } // namespace
 
-void appendBookLine(QByteArray& out, BookView book)
+size_t bookLineRoom(BookView book)
 {
-    // Room for the worst case, three bytes a UTF-16 unit, is made once for the whole line.
-    const qsizetype at = out.size();
-    const qsizetype units = book.title.size() + book.authors.size() + book.medium.size() + book.gist.size();
-    out.resize(at + units * 3 + 6);
-    char* const start = out.data();
-    char* p = start + at;
-    p = putUtf8(p, book.title);
+    const size_t units = size_t(book.title.size()) + size_t(book.authors.size()) +
+                         size_t(book.medium.size()) + size_t(book.gist.size());
+    return units * 3 + 6;
+}
+
+char* putBookLine(char* out, BookView book)
+{
+    char* p = putUtf8(out, book.title);
     *p++ = '\t';
     p = putUtf8(p, book.authors);
     *p++ = '\t';
@@ -62,7 +63,16 @@ void appendBookLine(QByteArray& out, BookView book)
     *p++ = '\t';
     p = putUtf8(p, book.gist);
     *p++ = '\n';
-    out.resize(p - start);
+    return p;
+}
+
+void appendBookLine(QByteArray& out, BookView book)
+{
+    // Room for the worst case is made once for the whole line.
+    const qsizetype at = out.size();
+    out.resize(at + static_cast<qsizetype>(bookLineRoom(book)));
+    char* const start = out.data();
+    out.resize(putBookLine(start + at, book) - start);
 }
 
 namespace {

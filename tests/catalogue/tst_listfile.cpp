@@ -131,6 +131,40 @@ private slots:
         QCOMPARE(read.books.toBooks(), books);
     }
 
+    // A large table is written a run of rows at a time into buffers that pass from run to run; a run that
+    // needs more room than the buffer it is given, after or before runs of short rows, still comes out
+    // whole and in order, as the lines written one by one.
+    void largeSaveWritesEveryLineInOrder_data()
+    {
+        QTest::addColumn<int>("longRow");
+        QTest::addColumn<int>("longUnits");
+        QTest::newRow("short rows only") << -1 << 0;
+        QTest::newRow("a long gist in a later run") << 13000 << 1600000;
+        QTest::newRow("a long gist in the first run") << 5 << 1600000;
+        QTest::newRow("a long title in the last row") << 24999 << 3000000;
+    }
+    void largeSaveWritesEveryLineInOrder()
+    {
+        QFETCH(int, longRow);
+        QFETCH(int, longUnits);
+        std::vector<Book> books;
+        for (int i = 0; i < 25000; ++i) {
+            books.push_back(
+                makeBook(QStringLiteral("Title %1").arg(i), QString::fromUtf8("Brontë, Anne"),
+                         i % 3 ? QStringLiteral("Paperback") : QString::fromUtf8("Livre de poche"),
+                         i % 2 == 0, i % 7 ? QString::fromUtf8("gist 東野 %1").arg(i) : QString()));
+        }
+        if (longRow >= 0) {
+            Book& b = books[size_t(longRow)];
+            (longRow == 24999 ? b.title : b.gist) = QString(longUnits, QChar(u'\u00E9'));
+        }
+        const QString path = m_dir.filePath(QStringLiteral("large.txt"));
+        bool readsBack = false;
+        QVERIFY(writeBookListFile(path, BookTable(books), nullptr, &readsBack));
+        QVERIFY(readsBack);
+        QCOMPARE(readBytes(path), formatBookList(books));
+    }
+
     void missingFileIsReportedAsMissing()
     {
         QCOMPARE(readBookListFile(m_dir.filePath(QStringLiteral("none.txt")), false).status,
