@@ -19,7 +19,16 @@ BookModel::BookModel(QObject* parent) : QAbstractTableModel(parent)
     connect(this, &QAbstractItemModel::modelReset, this, changed);
     m_scratchRelease.setSingleShot(true);
     m_scratchRelease.setInterval(scratchKeptMs);
-    connect(&m_scratchRelease, &QTimer::timeout, this, [this] { m_sortScratch.release(); });
+    const auto release = [this] {
+        m_scratchRelease.stop();
+        m_sortScratch.release();
+    };
+    connect(&m_scratchRelease, &QTimer::timeout, this, release);
+    // Only sorts in a row use it again: any other change gives it back at once.
+    connect(this, &QAbstractItemModel::dataChanged, this, release);
+    connect(this, &QAbstractItemModel::rowsInserted, this, release);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, release);
+    connect(this, &QAbstractItemModel::modelReset, this, release);
 }
 
 int BookModel::rowCount(const QModelIndex& parent) const

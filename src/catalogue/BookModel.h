@@ -51,7 +51,7 @@ public:
 
     // Sorts the rows as a click on the heading does. Views learn it as a change of layout, with the
     // persistent indexes (the selection, the current cell) moved along with their rows. The sort's memory
-    // is kept for the next sort until no sort has come for scratchKeptMs.
+    // is kept for the next sort until no sort has come for scratchKeptMs, or the rows change otherwise.
     void sortRows(SortHeading heading, int direction);
     static constexpr int scratchKeptMs = 3000;
     size_t sortScratchHeld() const { return m_sortScratch.held(); }

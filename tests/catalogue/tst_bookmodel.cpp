@@ -362,6 +362,54 @@ private slots:
         std::sort(rows.begin(), rows.end());
         QCOMPARE(rows, (QList<int>{0, 1, 2, 3}));
     }
+
+    // A sort's memory is kept for the sorts that follow it, and given back by any other change of the rows
+    // or a few seconds without a sort.
+    void sortMemoryGoesBackUnlessASortFollows_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("another sort") << "sort" << true;
+        QTest::newRow("an edit") << "edit" << false;
+        QTest::newRow("a book added") << "append" << false;
+        QTest::newRow("a book removed") << "remove" << false;
+        QTest::newRow("the rows reset") << "reset" << false;
+        QTest::newRow("new books") << "setBooks" << false;
+    }
+    void sortMemoryGoesBackUnlessASortFollows()
+    {
+        QFETCH(QString, then);
+        QFETCH(bool, held);
+        BookModel model;
+        model.setBooks(BookTable({makeBook("b", "x"), makeBook("a", "y"), makeBook("c", "z")}));
+        model.sortRows(SortHeading::Title, Ascending);
+        QVERIFY(model.sortScratchHeld() > 0);
+        if (then == "sort") {
+            model.sortRows(SortHeading::Author, Descending);
+        } else if (then == "edit") {
+            model.setCellText(0, TitleColumn, QStringLiteral("d"));
+        } else if (then == "append") {
+            model.appendBook(makeBook("e", "w"));
+        } else if (then == "remove") {
+            model.removeBook(1);
+        } else if (then == "reset") {
+            model.resetRows();
+        } else {
+            model.setBooks(BookTable({makeBook("f", "v")}));
+        }
+        QCOMPARE(model.sortScratchHeld() > 0, held);
+    }
+
+    void sortMemoryGoesBackWhenNoSortFollows()
+    {
+        BookModel model;
+        model.setBooks(BookTable({makeBook("b", "x"), makeBook("a", "y")}));
+        model.sortRows(SortHeading::Title, Ascending);
+        QVERIFY(model.sortScratchHeld() > 0);
+        QTest::qWait(BookModel::scratchKeptMs / 2);
+        QVERIFY(model.sortScratchHeld() > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(model.sortScratchHeld(), size_t(0), BookModel::scratchKeptMs * 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(BookModelTest)
