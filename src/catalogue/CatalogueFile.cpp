@@ -112,6 +112,9 @@ BookListRead CatalogueFile::load()
         m_cleaned = true;
     }
     BookListRead read = readBookListFile(m_path, true);
+    // The read's blocks of file text were freed on as many threads as it used: on many, they lie free in
+    // many heaps (20 MB at a million books on fifteen threads).
+    giveBackFreeHeap();
     if (read.status == BookListRead::Unreadable) {
         m_blocked = QStringLiteral("it could not be read when Quirebook started: %1; it is not written over")
                         .arg(read.reason);
