@@ -7,6 +7,9 @@
 #include <QStringEncoder>
 #include <cstdint>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 Book readBookLine(QStringView line)
 {
@@ -21,26 +24,49 @@ Book readBookLine(QStringView line)
 }
 
 namespace {
-// Writes text as UTF-8 at dst, which has room for three bytes a unit, and returns the end.
+// Writes text as UTF-8 at dst, which has room for three bytes a unit, and returns the end. ASCII goes eight
+// units at a time, other units of the basic plane one by one; from the first surrogate on, Qt's encoder
+// writes the rest (a pair as its code point, a lone half as U+FFFD).
 char* putUtf8(char* dst, QStringView text)
 {
     const qsizetype n = text.size();
-    const char16_t* src = text.utf16();
-    char16_t any = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        any |= src[i];
-    }
-    if (any < 0x80) {
-        // Most cells are ASCII: one byte a unit, a loop the compiler turns into vector code.
-        for (qsizetype i = 0; i < n; ++i) {
-            dst[i] = static_cast<char>(src[i]);
+    const char16_t* const src = text.utf16();
+    qsizetype i = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        while (n - i >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const __m128i beyondAscii = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyondAscii, _mm_setzero_si128())) != 0xFFFF) {
+                break;
+            }
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(units, units));
+            dst += 8;
+            i += 8;
         }
-        return dst + n;
+        if (i == n) {
+            break;
+        }
+#endif
+        const char16_t c = src[i];
+        if (c < 0x80) {
+            *dst++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *dst++ = static_cast<char>(0xC0 | (c >> 6));
+            *dst++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if ((c & 0xF800) != 0xD800) {
+            *dst++ = static_cast<char>(0xE0 | (c >> 12));
+            *dst++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *dst++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            // Stateless: a cell that ends in a lone high surrogate is written as U+FFFD instead of being
+            // held back for a pair that never comes.
+            QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+            return encoder.appendToBuffer(dst, text.mid(i));
+        }
+        ++i;
     }
-    // Stateless: a cell that ends in a lone high surrogate is written as U+FFFD instead of being held back
-    // for a pair that never comes.
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    return encoder.appendToBuffer(dst, text);
+    return dst;
 }
 } // namespace
 

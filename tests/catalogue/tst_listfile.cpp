@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <vector>
@@ -299,6 +300,40 @@ private slots:
         QByteArray out;
         appendBookLine(out, b);
         QCOMPARE(out, QString::fromUtf8("end\uFFFD\t\t\t0\t\uFFFDstart\n").toUtf8());
+    }
+
+    // Cells are written eight ASCII units at a time, other units one by one: every boundary between the
+    // two, and surrogates anywhere, must give the bytes of Qt's own UTF-8.
+    void cellsAreWrittenAsUtf8_data()
+    {
+        QTest::addColumn<QString>("cell");
+        const QString eight = QStringLiteral("abcdefgh");
+        QTest::newRow("ASCII of eight and more") << eight + eight + QStringLiteral("xyz");
+        QTest::newRow("an accent after eight") << eight + QStringLiteral("\u00e9") + eight;
+        QTest::newRow("an accent at the start") << QStringLiteral("\u00e9") + eight + QStringLiteral("a");
+        QTest::newRow("two- and three-byte edges") << QString(QChar(0x7F)) + QChar(0x80) + QChar(0x7FF) +
+                                                          QChar(0x800) + QChar(0xFFFD) + QChar(0xFFFF) +
+                                                          eight;
+        QTest::newRow("a pair at unit eight")
+            << eight + QString::fromUcs4(U"\U0001F600") + QStringLiteral("b");
+        QTest::newRow("a lone low half after nine") << eight + QStringLiteral("x") + QChar(0xDC00) + eight;
+        QTest::newRow("a lone high half at the end") << eight + QChar(0xD800);
+        QTest::newRow("a pair, then ASCII and an accent")
+            << QString::fromUcs4(U"\U00010348") + eight + QStringLiteral("\u4e2d");
+        QTest::newRow("CJK of nine units")
+            << QStringLiteral("\u4e2d\u6587\u66f8\u5e97\u306e\u672c\u68da\u3067\u3059");
+    }
+    void cellsAreWrittenAsUtf8()
+    {
+        QFETCH(QString, cell);
+        Book b;
+        b.title = cell;
+        b.gist = cell;
+        QByteArray out;
+        appendBookLine(out, b);
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        const QByteArray utf8 = encoder(cell);
+        QCOMPARE(out, utf8 + "\t\t\t0\t" + utf8 + "\n");
     }
 
     void cellTextReplacesWhatTheFileCannotHold()
