@@ -14,6 +14,7 @@
 
 #include "CatalogueMaker.h"
 #include "FakePlatform.h"
+#include "Median.h"
 #include "catalogue/BookModel.h"
 #include "state/ModuleState.h"
 #include "ui/main/BookTableView.h"
@@ -175,13 +176,6 @@ int session(unsigned long long n, bool trim)
     }
     step("quit", [&] { window->close(); });
     return 0;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // given), the list file's size and the memory allowed for it.
 
 #include "CatalogueMaker.h"
+#include "Median.h"
 #include "app/App.h"
 #include "state/ModuleState.h"
 
@@ -85,13 +86,6 @@ int child(int argc, char** argv)
     std::printf("%lld %ld %ld\n", static_cast<long long>(firstPaint.nanoseconds), firstPaint.peakKilobytes,
                 peakResidentKilobytes());
     return firstPaint.nanoseconds < 0 ? 1 : 0;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 } // namespace
