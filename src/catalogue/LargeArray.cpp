@@ -1,22 +1,37 @@
 #include "catalogue/LargeArray.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <sys/mman.h>
+#include <unistd.h>
 
-namespace {
-constexpr size_t hugePage = hugePageBytes;
+LargeMemory allocateFromHeap(size_t bytes)
+{
+    void* memory = std::malloc(bytes > 0 ? bytes : 1);
+    if (!memory) {
+        throw std::bad_alloc();
+    }
+    return {memory, 0};
+}
+
+LargeMemory allocatePages(size_t bytes)
+{
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t rounded = std::max<size_t>((bytes + page - 1) / page * page, page);
+    void* const memory = ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    return {memory, rounded};
 }
 
 LargeMemory allocateLarge(size_t bytes)
 {
+    constexpr size_t hugePage = hugePageBytes;
     if (bytes < hugePage) {
-        void* memory = std::malloc(bytes > 0 ? bytes : 1);
-        if (!memory) {
-            throw std::bad_alloc();
-        }
-        return {memory, 0};
+        return allocateFromHeap(bytes);
     }
     // A huge page more than asked for, so that a start on a huge page's boundary lies inside; the
     // pieces before and after it are given back at once.

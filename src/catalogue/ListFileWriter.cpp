@@ -1,15 +1,12 @@
 #include "catalogue/BookListFile.h"
 
 #include "catalogue/BulkWork.h"
+#include "catalogue/LargeArray.h"
 #include "catalogue/ListLineCodec.h"
 #include "files/AtomicFile.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <mutex>
-#include <new>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -30,58 +27,11 @@ constexpr size_t keptRunBytes = size_t(16) << 20;
 // ends, a few megabytes of it are kept for the next save and the rest goes back to the system. Taken from
 // the heap, each worker's arena kept the pages of its runs after every save, and Find's save and scan
 // together left twice that. A save on one thread takes its one run's room from the heap.
-class RunBuffer
+struct RunBuffer
 {
-public:
-    RunBuffer() = default;
-    RunBuffer(size_t room, bool mapped) : m_mapped(mapped)
-    {
-        if (mapped) {
-            const size_t page = size_t(::sysconf(_SC_PAGESIZE));
-            m_capacity = std::max<size_t>((room + page - 1) / page * page, page);
-            void* const memory =
-                ::mmap(nullptr, m_capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (memory == MAP_FAILED) {
-                throw std::bad_alloc();
-            }
-            m_data = static_cast<char*>(memory);
-        } else {
-            m_capacity = std::max<size_t>(room, 1);
-            m_data = static_cast<char*>(std::malloc(m_capacity));
-            if (!m_data) {
-                throw std::bad_alloc();
-            }
-        }
-    }
-    RunBuffer(RunBuffer&& other) noexcept { *this = std::move(other); }
-    RunBuffer& operator=(RunBuffer&& other) noexcept
-    {
-        std::swap(m_data, other.m_data);
-        std::swap(m_capacity, other.m_capacity);
-        std::swap(m_mapped, other.m_mapped);
-        std::swap(m_written, other.m_written);
-        return *this;
-    }
-    ~RunBuffer()
-    {
-        if (m_mapped) {
-            ::munmap(m_data, m_capacity);
-        } else {
-            std::free(m_data);
-        }
-    }
-
-    char* data() const { return m_data; }
-    size_t capacity() const { return m_capacity; }
-    // The most bytes a run has written into it: what it holds of the system's memory.
-    size_t written() const { return m_written; }
-    void noteWritten(size_t bytes) { m_written = std::max(m_written, bytes); }
-
-private:
-    char* m_data = nullptr;
-    size_t m_capacity = 0;
-    bool m_mapped = false;
-    size_t m_written = 0;
+    LargeArray<char> memory;
+    size_t capacity = 0;
+    size_t written = 0; // the most bytes a run has written into it: what it holds of the system's memory
 };
 
 class RunBuffers
@@ -99,10 +49,13 @@ public:
                 m_free.pop_back();
             }
         }
-        if (buffer.capacity() < room) {
+        if (buffer.capacity < room) {
             // Too small for this run: a larger one takes its place. Room to spare costs nothing until it
             // is written, and lets the next runs, a little longer or shorter, use it too.
-            buffer = RunBuffer(m_mapped ? room + room / 2 : room, m_mapped);
+            buffer.capacity = m_mapped ? room + room / 2 : room;
+            buffer.memory =
+                makeLargeArray<char>(buffer.capacity, m_mapped ? allocatePages : allocateFromHeap);
+            buffer.written = 0;
         }
         return buffer;
     }
@@ -117,8 +70,8 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         std::erase_if(m_free, [&](const RunBuffer& b) {
-            if (b.written() <= bytes) {
-                bytes -= b.written();
+            if (b.written <= bytes) {
+                bytes -= b.written;
                 return false;
             }
             return true;
@@ -148,7 +101,7 @@ FormattedRows formatRows(const BookTable& books, size_t from, size_t to, bool ch
     }
     FormattedRows run;
     run.buffer = buffers.take(room);
-    char* const start = run.buffer.data();
+    char* const start = run.buffer.memory.get();
     char* p = start;
     for (size_t i = from; i < to; ++i) {
         // After a sort the rows' texts lie all over their blocks: asking for a later row's hides the wait.
@@ -189,8 +142,8 @@ bool writeBookListFile(const QString& path, const BookTable& books, QString* err
     RunBuffers& buffers = threads > 1 ? mappedBuffers : localBuffers;
     OrderedTasks<FormattedRows> tasks(threads);
     const auto write = [&](FormattedRows run) {
-        written = written && file.write(run.buffer.data(), static_cast<qsizetype>(run.size));
-        run.buffer.noteWritten(run.size);
+        written = written && file.write(run.buffer.memory.get(), static_cast<qsizetype>(run.size));
+        run.buffer.written = std::max(run.buffer.written, run.size);
         readBack = readBack && run.readBack;
         buffers.giveBack(std::move(run.buffer));
     };

@@ -3,8 +3,7 @@
 void* SortScratch::room(size_t bytes)
 {
     if (m_bytes < bytes) {
-        m_memory.reset();
-        m_bytes = 0;
+        release(); // the old room goes before the new one is asked for
         m_memory = makeLargeArray<std::byte>(bytes);
         m_bytes = bytes;
     }
