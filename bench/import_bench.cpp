@@ -49,9 +49,8 @@ QString goodreadsCsv(unsigned long long n)
         "Bookshelves with positions,Exclusive Shelf,My Review,Spoiler,Private Notes,Read Count,Owned "
         "Copies\n");
     for (size_t i = 0; i < books.size(); ++i) {
-        const BookView b = books.view(i);
-        const QString review =
-            i % 10 == 0 ? b.gist.toString() + QStringLiteral("<br/><br/>Again.") : b.gist.toString();
+        const Book b = books.book(i);
+        const QString review = i % 10 == 0 ? b.gist + QStringLiteral("<br/><br/>Again.") : b.gist;
         const QString number = QString::number(qulonglong(i));
         text += number + u',';
         appendCsvField(text, b.title);

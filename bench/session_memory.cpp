@@ -135,7 +135,7 @@ int session(unsigned long long n, bool trim)
             });
         }
     }
-    const QString middleTitle = window->model().cell(rows / 2, TitleColumn).toString();
+    const QString middleTitle = window->model().text(rows / 2, TitleColumn);
     field("SearchString")->setText(middleTitle);
     step("find", [&] { window->MyFind_Action(); });
 
@@ -156,7 +156,7 @@ int session(unsigned long long n, bool trim)
     }
     editor->setText(QStringLiteral("A Title Written In Place"));
     step("edit", [&] { QTest::keyClick(editor, Qt::Key_Return); });
-    if (window->model().cell(rows / 3, TitleColumn) != QLatin1String("A Title Written In Place")) {
+    if (window->model().cell(rows / 3, TitleColumn) != "A Title Written In Place") {
         std::fprintf(stderr, "the edit did not reach the table\n");
         return 1;
     }

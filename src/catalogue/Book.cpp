@@ -1,5 +1,7 @@
 #include "catalogue/Book.h"
 
+#include "catalogue/TextDecoding.h"
+
 #include <algorithm>
 
 QString cellText(const QString& text)
@@ -18,6 +20,24 @@ QString cellText(const QString& text)
 void blankUnitsWithNoForm(char16_t* begin, char16_t* end)
 {
     std::replace_if(begin, end, hasNoFormInTheFile, u' ');
+}
+
+void blankBytesWithNoForm(char* begin, char* end)
+{
+    std::replace_if(
+        begin, end, [](char c) { return hasNoFormInTheFile(static_cast<unsigned char>(c)); }, ' ');
+}
+
+Book BookBytes::toBook() const
+{
+    Book b;
+    b.title = fromUtf8Text(title);
+    b.authors = fromUtf8Text(authors);
+    b.medium = fromUtf8Text(medium);
+    b.read = read;
+    b.readKey = fromUtf8Text(readKey);
+    b.gist = fromUtf8Text(gist);
+    return b;
 }
 
 Book BookView::toBook() const

@@ -58,6 +58,19 @@ struct BookView
     Book toBook() const;
 };
 
+// A row's texts as the catalogue's table keeps them: well-formed UTF-8.
+struct BookBytes
+{
+    std::string_view title;
+    std::string_view authors;
+    std::string_view medium;
+    bool read = false;
+    std::string_view readKey;
+    std::string_view gist;
+
+    Book toBook() const;
+};
+
 // Columns of the table, in cell order.
 enum BookColumn
 {
@@ -77,5 +90,6 @@ inline bool hasNoFormInTheFile(char16_t c)
     return c == u'\t' || c == u'\r' || c == u'\n' || c == 0;
 }
 QString cellText(const QString& text);
-// The same in place, for units already written.
+// The same in place, for units or UTF-8 bytes already written.
 void blankUnitsWithNoForm(char16_t* begin, char16_t* end);
+void blankBytesWithNoForm(char* begin, char* end);

@@ -1,12 +1,25 @@
 #include "catalogue/BookModel.h"
 
 #include "catalogue/SearchState.h"
+#include "catalogue/TextDecoding.h"
 
 #include <QCoreApplication>
 
 namespace {
 constexpr qsizetype displayedCharacters = 4096;
+
+// A cell of megabytes is painted from its start: laying all of it out would freeze the window. A unit is
+// at most three bytes, so the first displayedCharacters units lie in three times as many bytes and a few
+// more for the last one's.
+QString displayedText(std::string_view cell)
+{
+    constexpr size_t enough = size_t(displayedCharacters) * 3 + 3;
+    if (cell.size() <= enough) {
+        return fromUtf8Text(cell);
+    }
+    return fromUtf8Text(cell.substr(0, enough)).left(displayedCharacters);
 }
+} // namespace
 
 BookModel::BookModel(QObject* parent) : QAbstractTableModel(parent)
 {
@@ -51,12 +64,11 @@ QVariant BookModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         if (column != ReadColumn) {
-            // A cell of megabytes is painted from its start: laying all of it out would freeze the window.
-            return m_books.cell(row, column).left(displayedCharacters).toString();
+            return displayedText(m_books.cell(row, column));
         }
         return {};
     case Qt::EditRole:
-        return column == ReadColumn ? QVariant() : QVariant(m_books.cell(row, column).toString());
+        return column == ReadColumn ? QVariant() : QVariant(m_books.text(row, column));
     case Qt::CheckStateRole:
         if (column == ReadColumn) {
             return m_books.read(row) ? Qt::Checked : Qt::Unchecked;
@@ -209,7 +221,7 @@ void BookModel::syncReadKey(int row)
     }
     const auto r = static_cast<size_t>(row);
     const QString key = readKeyFor(m_books.read(r));
-    if (m_books.cell(r, ReadKeyColumn) != key) {
+    if (m_books.cell(r, ReadKeyColumn) != (m_books.read(r) ? "1" : "0")) {
         m_books.setCell(r, ReadKeyColumn, key);
         emit dataChanged(index(row, ReadKeyColumn), index(row, ReadKeyColumn));
     }

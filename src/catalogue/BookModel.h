@@ -26,7 +26,12 @@ public:
 
     // A copy of the row.
     Book book(int row) const { return m_books.book(static_cast<size_t>(row)); }
-    QStringView cell(int row, int column) const { return m_books.cell(static_cast<size_t>(row), column); }
+    // The cell's text in UTF-8, as the table keeps it.
+    std::string_view cell(int row, int column) const
+    {
+        return m_books.cell(static_cast<size_t>(row), column);
+    }
+    QString text(int row, int column) const { return m_books.text(static_cast<size_t>(row), column); }
     bool isRead(int row) const { return m_books.read(static_cast<size_t>(row)); }
     const BookTable& books() const { return m_books; }
 

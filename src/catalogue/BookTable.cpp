@@ -1,6 +1,7 @@
 #include "catalogue/BookTable.h"
 
 #include "catalogue/BulkWork.h"
+#include "catalogue/TextDecoding.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,28 +11,33 @@
 #include <stdexcept>
 
 namespace {
-// A block that rows are appended to one at a time holds this many units at least: small tables are one
+// A block that rows are appended to one at a time holds this many bytes at least: small tables are one
 // block, and a large one appended row by row is a block per few hundred rows.
-constexpr size_t minimumBlockUnits = size_t(1) << 15;
-constexpr size_t maximumBlockUnits = std::numeric_limits<std::uint32_t>::max();
+constexpr size_t minimumBlockBytes = size_t(1) << 16;
+constexpr size_t maximumBlockBytes = std::numeric_limits<std::uint32_t>::max();
 
-const char16_t keyZero[] = u"0";
-const char16_t keyOne[] = u"1";
+constexpr std::string_view keyZero = "0";
+constexpr std::string_view keyOne = "1";
 
-std::uint32_t unitCount(QStringView text)
+std::uint32_t byteCount(std::string_view text)
 {
-    if (static_cast<size_t>(text.size()) > maximumBlockUnits) {
+    if (text.size() > maximumBlockBytes) {
         throw std::length_error("a cell too long for the catalogue");
     }
     return static_cast<std::uint32_t>(text.size());
 }
 
-char16_t* put(char16_t* at, QStringView text)
+char* put(char* at, std::string_view text)
 {
-    if (!text.isEmpty()) {
-        std::memcpy(at, text.utf16(), static_cast<size_t>(text.size()) * sizeof(char16_t));
+    if (!text.empty()) {
+        std::memcpy(at, text.data(), text.size());
     }
     return at + text.size();
+}
+
+bool isPlainKey(QStringView key)
+{
+    return key == u"0" || key == u"1";
 }
 } // namespace
 
@@ -39,14 +45,16 @@ BookTable::BookTable() = default;
 
 BookTable::BookTable(const std::vector<Book>& books)
 {
-    size_t units = 0;
+    size_t bytes = 0;
     for (const Book& b : books) {
-        units += static_cast<size_t>(b.title.size() + b.authors.size() + b.medium.size() + b.gist.size() +
+        bytes += static_cast<size_t>(b.title.size() + b.authors.size() + b.medium.size() + b.gist.size() +
                                      b.readKey.size());
     }
     m_rows.reserve(books.size());
-    if (units <= maximumBlockUnits) {
-        reserveText(units);
+    // Most catalogues are mostly ASCII: room for a byte a unit and a little more, the rest in new blocks.
+    bytes += bytes / 8;
+    if (bytes <= maximumBlockBytes) {
+        reserveText(bytes);
     }
     for (const Book& b : books) {
         append(b);
@@ -67,17 +75,17 @@ BookTable& BookTable::operator=(const BookTable& other)
     for (size_t i = 0; i < blocks.size(); ++i) {
         const Block& from = other.m_blocks[i];
         Block& to = blocks[i];
-        const size_t units = std::max<size_t>(from.size, 1);
-        to.units = makeLargeArray<char16_t>(units);
+        const size_t bytes = std::max<size_t>(from.size, 1);
+        to.bytes = makeLargeArray<char>(bytes);
         if (from.size > 0) {
-            std::memcpy(to.units.get(), from.units.get(), from.size * sizeof(char16_t));
+            std::memcpy(to.bytes.get(), from.bytes.get(), from.size);
         }
         to.size = from.size;
-        to.capacity = static_cast<std::uint32_t>(units);
+        to.capacity = static_cast<std::uint32_t>(bytes);
     }
     m_rows = other.m_rows;
     m_blocks = std::move(blocks);
-    m_unusedUnits = other.m_unusedUnits;
+    m_unusedBytes = other.m_unusedBytes;
     return *this;
 }
 
@@ -85,10 +93,10 @@ BookTable::BookTable(BookTable&&) noexcept = default;
 BookTable& BookTable::operator=(BookTable&&) noexcept = default;
 BookTable::~BookTable() = default;
 
-QStringView BookTable::cell(size_t row, int column) const
+std::string_view BookTable::cell(size_t row, int column) const
 {
     const Row& r = m_rows[row];
-    const char16_t* at = m_blocks[r.block].units.get() + r.start;
+    const char* at = m_blocks[r.block].bytes.get() + r.start;
     switch (column) {
     case TitleColumn:
         return {at, r.title};
@@ -98,19 +106,24 @@ QStringView BookTable::cell(size_t row, int column) const
         return {at + r.title + r.authors, r.medium};
     case ReadKeyColumn:
         if (r.keyIsText) {
-            return {at + r.title + r.authors + r.medium, r.keyUnits};
+            return {at + r.title + r.authors + r.medium, r.keyBytes};
         }
-        return {r.keyIsOne ? keyOne : keyZero, 1};
+        return r.keyIsOne ? keyOne : keyZero;
     case GistColumn:
-        return {at + r.title + r.authors + r.medium + r.keyUnits, r.gist};
+        return {at + r.title + r.authors + r.medium + r.keyBytes, r.gist};
     default:
         return {};
     }
 }
 
-BookView BookTable::view(size_t row) const
+QString BookTable::text(size_t row, int column) const
 {
-    BookView v;
+    return fromUtf8Text(cell(row, column));
+}
+
+BookBytes BookTable::view(size_t row) const
+{
+    BookBytes v;
     v.title = cell(row, TitleColumn);
     v.authors = cell(row, AuthorsColumn);
     v.medium = cell(row, MediumColumn);
@@ -130,20 +143,20 @@ std::vector<Book> BookTable::toBooks() const
     return books;
 }
 
-char16_t* BookTable::reserveText(size_t units)
+char* BookTable::reserveText(size_t bytes)
 {
-    if (units > maximumBlockUnits) {
+    if (bytes > maximumBlockBytes) {
         throw std::length_error("a row too long for the catalogue");
     }
-    if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().size < units) {
-        const size_t capacity = std::max(units, minimumBlockUnits);
+    if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().size < bytes) {
+        const size_t capacity = std::max(bytes, minimumBlockBytes);
         Block block;
-        block.units = makeLargeArray<char16_t>(capacity);
+        block.bytes = makeLargeArray<char>(capacity);
         block.capacity = static_cast<std::uint32_t>(capacity);
         m_blocks.push_back(std::move(block));
     }
     Block& last = m_blocks.back();
-    return last.units.get() + last.size;
+    return last.bytes.get() + last.size;
 }
 
 void BookTable::appendWrittenRow(const WrittenLengths& lengths, bool read)
@@ -172,26 +185,26 @@ void BookTable::trimText()
     if (last.capacity - last.size <= last.capacity / 8) {
         return;
     }
-    const size_t units = std::max<size_t>(last.size, 1);
-    LargeArray<char16_t> smaller = makeLargeArray<char16_t>(units);
-    std::memcpy(smaller.get(), last.units.get(), last.size * sizeof(char16_t));
-    last.units = std::move(smaller);
-    last.capacity = static_cast<std::uint32_t>(units);
+    const size_t bytes = std::max<size_t>(last.size, 1);
+    LargeArray<char> smaller = makeLargeArray<char>(bytes);
+    std::memcpy(smaller.get(), last.bytes.get(), last.size);
+    last.bytes = std::move(smaller);
+    last.capacity = static_cast<std::uint32_t>(bytes);
 }
 
-void BookTable::placeRow(Row& r, BookView book)
+void BookTable::placeRow(Row& r, BookBytes book)
 {
-    const bool keyIsText = book.readKey != QStringView(keyZero, 1) && book.readKey != QStringView(keyOne, 1);
-    r.title = unitCount(book.title);
-    r.authors = unitCount(book.authors);
-    r.medium = unitCount(book.medium);
-    r.gist = unitCount(book.gist);
+    const bool keyIsText = book.readKey != keyZero && book.readKey != keyOne;
+    r.title = byteCount(book.title);
+    r.authors = byteCount(book.authors);
+    r.medium = byteCount(book.medium);
+    r.gist = byteCount(book.gist);
     r.keyIsText = keyIsText;
-    r.keyIsOne = !keyIsText && book.readKey == QStringView(keyOne, 1);
-    r.keyUnits = keyIsText ? unitCount(book.readKey) : 0;
+    r.keyIsOne = !keyIsText && book.readKey == keyOne;
+    r.keyBytes = keyIsText ? byteCount(book.readKey) : 0;
     r.read = book.read;
-    const size_t units = size_t(r.title) + r.authors + r.medium + r.gist + r.keyUnits;
-    char16_t* at = reserveText(units);
+    const size_t bytes = size_t(r.title) + r.authors + r.medium + r.gist + r.keyBytes;
+    char* at = reserveText(bytes);
     at = put(at, book.title);
     at = put(at, book.authors);
     at = put(at, book.medium);
@@ -202,14 +215,24 @@ void BookTable::placeRow(Row& r, BookView book)
     Block& last = m_blocks.back();
     r.block = static_cast<std::uint32_t>(m_blocks.size() - 1);
     r.start = last.size;
-    last.size += static_cast<std::uint32_t>(units);
+    last.size += static_cast<std::uint32_t>(bytes);
 }
 
-void BookTable::append(BookView book)
+void BookTable::append(BookBytes book)
 {
     Row r{};
     placeRow(r, book);
     m_rows.push_back(r);
+}
+
+void BookTable::append(BookView book)
+{
+    const std::string title = toUtf8(book.title);
+    const std::string authors = toUtf8(book.authors);
+    const std::string medium = toUtf8(book.medium);
+    const std::string readKey = toUtf8(book.readKey);
+    const std::string gist = toUtf8(book.gist);
+    append(BookBytes{title, authors, medium, book.read, readKey, gist});
 }
 
 void BookTable::append(BookTable&& other)
@@ -225,38 +248,38 @@ void BookTable::append(BookTable&& other)
     for (size_t i = first; i < m_rows.size(); ++i) {
         m_rows[i].block += offset;
     }
-    m_unusedUnits += other.m_unusedUnits;
+    m_unusedBytes += other.m_unusedBytes;
     other.clear();
 }
 
 void BookTable::remove(size_t row)
 {
-    const size_t units = unitsOf(m_rows[row]);
+    const size_t bytes = bytesOf(m_rows[row]);
     m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(row));
-    leaveBehind(units);
+    leaveBehind(bytes);
 }
 
-size_t BookTable::unitsOf(const Row& r)
+size_t BookTable::bytesOf(const Row& r)
 {
-    return size_t(r.title) + r.authors + r.medium + r.gist + r.keyUnits;
+    return size_t(r.title) + r.authors + r.medium + r.gist + r.keyBytes;
 }
 
 // Counts texts that no row holds any more, and writes the blocks anew when those are most of them: edits
 // and removals then never hold more than about twice the catalogue's texts.
-void BookTable::leaveBehind(size_t units)
+void BookTable::leaveBehind(size_t bytes)
 {
-    m_unusedUnits += units;
+    m_unusedBytes += bytes;
     size_t held = 0;
     for (const Block& b : m_blocks) {
         held += b.size;
     }
-    if (m_unusedUnits < minimumBlockUnits * 32 || m_unusedUnits * 2 < held) {
+    if (m_unusedBytes < minimumBlockBytes * 32 || m_unusedBytes * 2 < held) {
         return;
     }
     BookTable compact;
     compact.m_rows.reserve(m_rows.size());
-    if (held - m_unusedUnits <= maximumBlockUnits) {
-        compact.reserveText(held - m_unusedUnits);
+    if (held - m_unusedBytes <= maximumBlockBytes) {
+        compact.reserveText(held - m_unusedBytes);
     }
     for (size_t i = 0; i < m_rows.size(); ++i) {
         compact.append(view(i));
@@ -270,40 +293,40 @@ void BookTable::clear()
     m_rows.shrink_to_fit();
     m_blocks.clear();
     m_blocks.shrink_to_fit();
-    m_unusedUnits = 0;
+    m_unusedBytes = 0;
 }
 
 void BookTable::setCell(size_t row, int column, QStringView text)
 {
     Row& r = m_rows[row];
-    const bool plainKey = text == QStringView(keyZero, 1) || text == QStringView(keyOne, 1);
-    if (column == ReadKeyColumn && plainKey && !r.keyIsText) {
-        r.keyIsOne = text == QStringView(keyOne, 1); // the box's own keys are no text to rewrite
+    if (column == ReadKeyColumn && isPlainKey(text) && !r.keyIsText) {
+        r.keyIsOne = text == u"1"; // the box's own keys are no text to rewrite
         return;
     }
-    BookView changed = view(row);
+    const std::string bytes = toUtf8(text);
+    BookBytes changed = view(row);
     switch (column) {
     case TitleColumn:
-        changed.title = text;
+        changed.title = bytes;
         break;
     case AuthorsColumn:
-        changed.authors = text;
+        changed.authors = bytes;
         break;
     case MediumColumn:
-        changed.medium = text;
+        changed.medium = bytes;
         break;
     case ReadKeyColumn:
-        changed.readKey = text;
+        changed.readKey = bytes;
         break;
     case GistColumn:
-        changed.gist = text;
+        changed.gist = bytes;
         break;
     default:
         return;
     }
     // The old texts stay where they are while the new ones are written after them: a new block leaves
     // the old ones in place.
-    const size_t before = unitsOf(r);
+    const size_t before = bytesOf(r);
     placeRow(r, changed);
     leaveBehind(before);
 }
@@ -343,8 +366,8 @@ bool BookTable::operator==(const BookTable& other) const
         return false;
     }
     for (size_t i = 0; i < size(); ++i) {
-        const BookView a = view(i);
-        const BookView b = other.view(i);
+        const BookBytes a = view(i);
+        const BookBytes b = other.view(i);
         if (a.title != b.title || a.authors != b.authors || a.medium != b.medium || a.read != b.read ||
             a.readKey != b.readKey || a.gist != b.gist) {
             return false;

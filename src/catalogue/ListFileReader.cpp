@@ -61,11 +61,11 @@ size_t afterLastLineEnd(std::string_view bytes)
 bool readUtf8Blocks(QFile& file, bool requireText, const ListReadShape& shape, BookListRead& result)
 {
     // Smaller blocks keep less in flight for a small file; a large one wants fewer tasks, each of a text a
-    // little more than the table's huge-page blocks hold (a million units, from a little more than a
-    // million bytes of mostly ASCII text), so that each task fills one and leaves a small block after it.
+    // little more than the table's huge-page blocks hold (its texts are its bytes less the TABs, the read
+    // flags and the line ends), so that each task fills one and leaves a small block after it.
     const size_t blockSize = shape.blockSize != 0               ? shape.blockSize
                              : file.size() < (qint64(64) << 20) ? size_t(256) << 10
-                                                                : (size_t(1) << 20) + (size_t(64) << 10);
+                                                                : hugePageBytes + (size_t(64) << 10);
     const unsigned threads = shape.threads != 0 ? shape.threads : bulkWorkThreads();
     // A file of one block is read on this thread: starting a thread would cost more than it saves.
     OrderedTasks<BookTable> tasks(file.size() > static_cast<qint64>(blockSize) ? threads : 1);

@@ -106,11 +106,11 @@ FormattedRows formatRows(const BookTable& books, size_t from, size_t to, bool ch
     for (size_t i = from; i < to; ++i) {
         // After a sort the rows' texts lie all over their blocks: asking for a later row's hides the wait.
         if (i + 8 < to) {
-            const BookView later = books.view(i + 8);
-            __builtin_prefetch(later.title.utf16());
-            __builtin_prefetch(later.gist.utf16());
+            const BookBytes later = books.view(i + 8);
+            __builtin_prefetch(later.title.data());
+            __builtin_prefetch(later.gist.data());
         }
-        const BookView b = books.view(i);
+        const BookBytes b = books.view(i);
         p = putBookLine(p, b);
         if (checkReadBack) {
             run.readBack = run.readBack && readsBackExactly(b, i == 0);

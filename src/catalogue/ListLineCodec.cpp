@@ -4,12 +4,9 @@
 #include "text/LineEnds.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 Book readBookLine(QStringView line)
 {
@@ -23,118 +20,83 @@ Book readBookLine(QStringView line)
     return book;
 }
 
-namespace {
-// Writes text as UTF-8 at dst, which has room for three bytes a unit, and returns the end. ASCII goes eight
-// units at a time, other units of the basic plane one by one; from the first surrogate on, Qt's encoder
-// writes the rest (a pair as its code point, a lone half as U+FFFD).
-char* putUtf8(char* dst, QStringView text)
+size_t bookLineRoom(BookBytes book)
 {
-    const qsizetype n = text.size();
-    const char16_t* const src = text.utf16();
-    qsizetype i = 0;
-    while (i < n) {
-#if defined(__SSE2__)
-        while (n - i >= 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-            const __m128i beyondAscii = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyondAscii, _mm_setzero_si128())) != 0xFFFF) {
-                break;
-            }
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(units, units));
-            dst += 8;
-            i += 8;
-        }
-        if (i == n) {
-            break;
-        }
-#endif
-        const char16_t c = src[i];
-        if (c < 0x80) {
-            *dst++ = static_cast<char>(c);
-        } else if (c < 0x800) {
-            *dst++ = static_cast<char>(0xC0 | (c >> 6));
-            *dst++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else if ((c & 0xF800) != 0xD800) {
-            *dst++ = static_cast<char>(0xE0 | (c >> 12));
-            *dst++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *dst++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            // Stateless: a cell that ends in a lone high surrogate is written as U+FFFD instead of being
-            // held back for a pair that never comes.
-            QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-            return encoder.appendToBuffer(dst, text.mid(i));
-        }
-        ++i;
+    return book.title.size() + book.authors.size() + book.medium.size() + book.gist.size() + 6;
+}
+
+namespace {
+char* put(char* at, std::string_view text)
+{
+    if (!text.empty()) {
+        std::memcpy(at, text.data(), text.size());
     }
-    return dst;
+    return at + text.size();
 }
 } // namespace
 
-size_t bookLineRoom(BookView book)
+char* putBookLine(char* out, BookBytes book)
 {
-    const size_t units = size_t(book.title.size()) + size_t(book.authors.size()) +
-                         size_t(book.medium.size()) + size_t(book.gist.size());
-    return units * 3 + 6;
-}
-
-char* putBookLine(char* out, BookView book)
-{
-    char* p = putUtf8(out, book.title);
+    char* p = put(out, book.title);
     *p++ = '\t';
-    p = putUtf8(p, book.authors);
+    p = put(p, book.authors);
     *p++ = '\t';
-    p = putUtf8(p, book.medium);
+    p = put(p, book.medium);
     *p++ = '\t';
     *p++ = book.read ? '1' : '0';
     *p++ = '\t';
-    p = putUtf8(p, book.gist);
+    p = put(p, book.gist);
     *p++ = '\n';
     return p;
 }
 
-void appendBookLine(QByteArray& out, BookView book)
+void appendBookLine(QByteArray& out, BookBytes book)
 {
-    // Room for the worst case is made once for the whole line.
     const qsizetype at = out.size();
     out.resize(at + static_cast<qsizetype>(bookLineRoom(book)));
     char* const start = out.data();
     out.resize(putBookLine(start + at, book) - start);
 }
 
-namespace {
-bool cellReadsBack(QStringView text)
+void appendBookLine(QByteArray& out, BookView book)
 {
-    const char16_t* s = text.utf16();
-    const qsizetype n = text.size();
-    // One pass the compiler turns into vector code: bit 0 for a unit the file cannot hold, bit 1 for a
-    // surrogate, whose pairing is then looked at unit by unit.
-    unsigned seen = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = s[i];
-        seen |= unsigned(hasNoFormInTheFile(c)) | (unsigned((c & 0xF800) == 0xD800) << 1);
+    // Room for the worst case, three bytes a unit, is made once for the whole line.
+    const qsizetype at = out.size();
+    const size_t units = size_t(book.title.size()) + size_t(book.authors.size()) +
+                         size_t(book.medium.size()) + size_t(book.gist.size());
+    out.resize(at + static_cast<qsizetype>(units * 3 + 6));
+    char* const start = out.data();
+    char* p = encodeUtf8To(book.title, start + at);
+    *p++ = '\t';
+    p = encodeUtf8To(book.authors, p);
+    *p++ = '\t';
+    p = encodeUtf8To(book.medium, p);
+    *p++ = '\t';
+    *p++ = book.read ? '1' : '0';
+    *p++ = '\t';
+    p = encodeUtf8To(book.gist, p);
+    *p++ = '\n';
+    out.resize(p - start);
+}
+
+namespace {
+bool cellReadsBack(std::string_view text)
+{
+    // One pass the compiler turns into vector code. Well-formed UTF-8 holds no half of a surrogate pair.
+    bool noForm = false;
+    for (const char c : text) {
+        noForm |= hasNoFormInTheFile(static_cast<unsigned char>(c));
     }
-    if (seen & 1) {
-        return false;
-    }
-    if (seen & 2) {
-        for (qsizetype i = 0; i < n; ++i) {
-            if (QChar::isHighSurrogate(s[i]) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
-                ++i;
-            } else if (QChar::isSurrogate(s[i])) {
-                return false;
-            }
-        }
-    }
-    return true;
+    return !noForm;
 }
 } // namespace
 
-bool readsBackExactly(BookView book, bool firstLine)
+bool readsBackExactly(BookBytes book, bool firstLine)
 {
-    if (book.readKey != readKeyFor(book.read)) {
+    if (book.readKey != (book.read ? "1" : "0")) {
         return false;
     }
-    if (firstLine && book.title.startsWith(QChar(0xFEFF))) {
+    if (firstLine && book.title.starts_with("\xEF\xBB\xBF")) {
         return false;
     }
     return cellReadsBack(book.title) && cellReadsBack(book.authors) && cellReadsBack(book.medium) &&

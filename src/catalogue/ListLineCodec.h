@@ -56,16 +56,15 @@ std::array<Text, 5> splitBookLine(Text line)
 Book readBookLine(QStringView line);
 // The book's line with its line end.
 void appendBookLine(QByteArray& out, BookView book);
-// The most bytes the book's line can take: three a UTF-16 unit, and the TABs, the read flag and the line
-// end.
-size_t bookLineRoom(BookView book);
+void appendBookLine(QByteArray& out, BookBytes book);
+// The most bytes the book's line can take: its texts, the TABs, the read flag and the line end.
+size_t bookLineRoom(BookBytes book);
 // Writes the book's line at out, which has bookLineRoom(book) bytes of room, and returns its end.
-char* putBookLine(char* out, BookView book);
+char* putBookLine(char* out, BookBytes book);
 // Whether reading the book's line back gives this very row: no TAB, line break or NUL in a cell (a NUL
-// makes the file not text), no half of a surrogate pair (written as a replacement), a read key that
-// agrees with the box (a read sets it from the box), and, on a file's first line, no title that starts
-// with a byte-order mark (a reader takes it for the file's).
-bool readsBackExactly(BookView book, bool firstLine);
+// makes the file not text), a read key that agrees with the box (a read sets it from the box), and, on a
+// file's first line, no title that starts with a byte-order mark (a reader takes it for the file's).
+bool readsBackExactly(BookBytes book, bool firstLine);
 
 // Text in the file's encoding: UTF-16 with a byte-order mark; otherwise field by field (the pieces between
 // TABs and line ends) UTF-8 (after a byte-order mark, if any), or Windows-1252 for a field that is not

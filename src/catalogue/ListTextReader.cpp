@@ -9,25 +9,29 @@
 #include <cstring>
 
 namespace {
-// Writes the line's texts at the end of the table's last block, which has room for as many units as the
-// line has bytes (no byte sequence decodes to more units than it has bytes), and appends its row. Each
-// field is UTF-8 when it is valid UTF-8 and Windows-1252 when it is not: fields split at ASCII bytes,
+// Writes the line's texts at the end of the table's last block and appends its row. Each field is UTF-8
+// when it is valid UTF-8, copied as it is, and Windows-1252 when it is not: fields split at ASCII bytes,
 // which are never part of a multi-byte sequence, so one stray byte costs only its own field. NULs, when
 // the text has any, become blanks.
 void readLine(std::string_view line, bool blankNuls, BookTable& table)
 {
     const std::array<std::string_view, 5> fields = splitBookLine(line);
-    char16_t* at = table.reserveText(line.size());
+    const bool utf8 = isValidUtf8(line);
+    // A Windows-1252 byte is at most three bytes of UTF-8.
+    char* at = table.reserveText(utf8 ? line.size() : line.size() * 3);
     const int textFields[4] = {0, 1, 2, 4};
     std::uint32_t lengths[4];
     for (int k = 0; k < 4; ++k) {
         const std::string_view field = fields[textFields[k]];
-        char16_t* end = decodeUtf8To(field, at);
-        if (end == nullptr) {
-            end = decodeWindows1252To(field, at);
+        char* end;
+        if (utf8 || isValidUtf8(field)) {
+            std::memcpy(at, field.data(), field.size());
+            end = at + field.size();
+        } else {
+            end = windows1252ToUtf8(field, at);
         }
         if (blankNuls) {
-            blankUnitsWithNoForm(at, end);
+            blankBytesWithNoForm(at, end);
         }
         lengths[k] = static_cast<std::uint32_t>(end - at);
         at = end;
@@ -45,8 +49,7 @@ BookTable readListLines(std::string_view text)
     // One block for the text's rows, up to a block of one huge page: random reads of the texts then miss
     // the address cache a thousandth as often, which takes a quarter to a half off the sorts of a million
     // books. The lines that do not fit go to a small block after it.
-    constexpr size_t hugeBlockUnits = hugePageBytes / sizeof(char16_t);
-    table.reserveText(std::min(n, hugeBlockUnits));
+    table.reserveText(std::min(n, hugePageBytes));
     const bool nuls = std::memchr(data, '\0', n) != nullptr;
     size_t p = 0;
     while (p < n) {

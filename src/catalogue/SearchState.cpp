@@ -2,6 +2,7 @@
 
 #include "catalogue/BookModel.h"
 #include "catalogue/BulkWork.h"
+#include "catalogue/TextDecoding.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,22 +18,31 @@ bool isAscii(QStringView text)
     return any < 0x80;
 }
 
-char16_t asciiLower(char16_t c)
+bool isAscii(std::string_view bytes)
 {
-    return static_cast<unsigned>(c - u'A') < 26u ? static_cast<char16_t>(c + 32) : c;
+    unsigned char any = 0;
+    for (const char c : bytes) {
+        any |= static_cast<unsigned char>(c);
+    }
+    return any < 0x80;
+}
+
+char asciiLower(char c)
+{
+    return static_cast<unsigned>(c - 'A') < 26u ? static_cast<char>(c + 32) : c;
 }
 
 // Where both texts are ASCII, ignoring case is lowering A to Z: nothing else folds.
-bool asciiHolds(QStringView cell, const std::u16string& lower)
+bool asciiHolds(std::string_view cell, const std::string& lower)
 {
-    const qsizetype n = static_cast<qsizetype>(lower.size());
-    const char16_t* h = cell.utf16();
-    for (qsizetype i = 0; i + n <= cell.size(); ++i) {
+    const size_t n = lower.size();
+    const char* const h = cell.data();
+    for (size_t i = 0; i + n <= cell.size(); ++i) {
         if (asciiLower(h[i]) != lower[0]) {
             continue;
         }
-        qsizetype k = 1;
-        while (k < n && asciiLower(h[i + k]) == lower[static_cast<size_t>(k)]) {
+        size_t k = 1;
+        while (k < n && asciiLower(h[i + k]) == lower[k]) {
             ++k;
         }
         if (k == n) {
@@ -47,19 +57,23 @@ SearchRule::SearchRule(const QString& text) : m_text(text), m_matcher(text, sear
 {
     if (!text.isEmpty() && isAscii(text)) {
         for (const QChar c : text) {
-            m_asciiLower.push_back(asciiLower(c.unicode()));
+            m_asciiLower.push_back(asciiLower(static_cast<char>(c.unicode())));
         }
     }
 }
 
-bool SearchRule::holds(QStringView cell) const
+bool SearchRule::holds(std::string_view cell) const
 {
-    // A cell with other letters may fold some of them to ASCII ones (the Kelvin sign to k): Qt's own
-    // search looks at those.
     if (!m_asciiLower.empty() && isAscii(cell)) {
         return asciiHolds(cell, m_asciiLower);
     }
-    return m_matcher.indexIn(cell) >= 0;
+    // A cell with other letters may fold some of them to ASCII ones (the Kelvin sign to k): Qt's own
+    // search looks at those, in the cell's units decoded into memory kept for the next cell.
+    std::u16string& units = m_units;
+    units.resize(cell.size());
+    char16_t* const end = decodeUtf8To(cell, units.data());
+    const qsizetype size = end ? end - units.data() : 0;
+    return m_matcher.indexIn(QStringView(units.data(), size)) >= 0;
 }
 
 bool SearchRule::matches(const BookTable& rows, size_t row) const

@@ -7,6 +7,7 @@
 #include <QStringMatcher>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The last accepted search; the painter tests every drawn cell against it.
@@ -33,15 +34,17 @@ public:
     explicit SearchRule(const QString& text);
 
     const QString& text() const { return m_text; }
-    // Whether the cell holds the text, letters compared without regard to case.
-    bool holds(QStringView cell) const;
+    // Whether the cell (the table's UTF-8) holds the text, letters compared without regard to case. A
+    // rule is used on one thread at a time.
+    bool holds(std::string_view cell) const;
     // Whether any searched cell of the row holds the text.
     bool matches(const BookTable& rows, size_t row) const;
 
 private:
     QString m_text;
     QStringMatcher m_matcher;
-    std::u16string m_asciiLower; // the text in lower case when all of it is ASCII; else empty
+    std::string m_asciiLower; // the text in lower case when all of it is ASCII; else empty
+    mutable std::u16string m_units;
 };
 
 // The first row, from the top, in which the rule finds text; -1 when there is none. A large table is

@@ -3,11 +3,8 @@
 #include <QChar>
 #include <QString>
 #include <algorithm>
-#include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -142,16 +139,46 @@ char16_t asciiFold(char16_t c)
     return static_cast<unsigned>(c - u'A') < 26u ? static_cast<char16_t>(c + 32) : c;
 }
 
-// The folded text, unit by unit, read without a folded copy: each unit folds on its own, a pair of
-// surrogates as the code point it makes (case folded; Qt folds BMP code points to BMP ones and the others
-// to others), an unpaired surrogate as itself.
+// The code point of well-formed UTF-8 that starts at p, before end, and the byte after it. A byte that
+// starts no form (never in the table's texts) is U+FFFD on its own.
+char32_t nextCodePoint(const unsigned char*& p, const unsigned char* end)
+{
+    const unsigned char c = *p;
+    const auto continuation = [&](std::ptrdiff_t k) { return k < end - p && (p[k] & 0xC0) == 0x80; };
+    if (c < 0x80) {
+        ++p;
+        return c;
+    }
+    if (c >= 0xC2 && c <= 0xDF && continuation(1)) {
+        const char32_t u = (char32_t(c & 0x1F) << 6) | (p[1] & 0x3F);
+        p += 2;
+        return u;
+    }
+    if (c >= 0xE0 && c <= 0xEF && continuation(1) && continuation(2)) {
+        const char32_t u = (char32_t(c & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+        p += 3;
+        return u;
+    }
+    if (c >= 0xF0 && c <= 0xF4 && continuation(1) && continuation(2) && continuation(3)) {
+        const char32_t u = (char32_t(c & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) |
+                           (char32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+        p += 4;
+        return u;
+    }
+    ++p;
+    return 0xFFFD;
+}
+
+// The folded text, unit by unit, read without a folded copy: each code point folds on its own, one above
+// the basic plane case folded (Qt folds those to others above it) and given as its two surrogates.
 class FoldedUnits
 {
 public:
     static constexpr int end = -1;
 
-    FoldedUnits(SortText text, qsizetype from)
-        : m_data(text.data), m_size(text.size), m_at(from), m_table(foldTable())
+    FoldedUnits(SortText text, size_t from)
+        : m_at(reinterpret_cast<const unsigned char*>(text.data) + from),
+          m_end(reinterpret_cast<const unsigned char*>(text.data) + text.size), m_table(foldTable())
     {
     }
 
@@ -162,15 +189,19 @@ public:
             return m_buffer[m_pending++];
         }
         const FoldTable& table = m_table;
-        while (m_at < m_size) {
-            const char16_t c = m_data[m_at++];
-            if (c < 0x80) {
-                return asciiFold(c);
+        while (m_at < m_end) {
+            if (*m_at < 0x80) {
+                return asciiFold(*m_at++);
             }
-            if ((c & 0xF800) == 0xD800) {
-                return surrogate(c);
+            const char32_t u = nextCodePoint(m_at, m_end);
+            if (u >= 0x10000) {
+                const char32_t folded = QChar::toCaseFolded(u);
+                m_buffer[0] = QChar::lowSurrogate(folded);
+                m_pending = 0;
+                m_pendingSize = 1;
+                return QChar::highSurrogate(folded);
             }
-            const char16_t folded = table.unit(c);
+            const char16_t folded = table.unit(static_cast<char16_t>(u));
             if ((folded & 0xF800) != 0xD800) {
                 return folded;
             }
@@ -186,31 +217,18 @@ public:
     }
 
 private:
-    const char16_t* m_data;
-    qsizetype m_size;
-    qsizetype m_at;
+    const unsigned char* m_at;
+    const unsigned char* m_end;
     const FoldTable& m_table;
     char16_t m_buffer[FoldTable::longest] = {};
     int m_pending = 0;
     int m_pendingSize = 0;
-
-    int surrogate(char16_t c)
-    {
-        if (QChar::isHighSurrogate(c) && m_at < m_size && QChar::isLowSurrogate(m_data[m_at])) {
-            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c, m_data[m_at++]));
-            m_buffer[0] = QChar::lowSurrogate(folded);
-            m_pending = 0;
-            m_pendingSize = 1;
-            return QChar::highSurrogate(folded);
-        }
-        return c;
-    }
 };
 } // namespace
 
-SortText sortText(QStringView text)
+SortText sortText(std::string_view text)
 {
-    return {text.utf16(), text.size()};
+    return {text.data(), text.size()};
 }
 
 int compareFolded(SortText a, SortText b)
@@ -218,12 +236,14 @@ int compareFolded(SortText a, SortText b)
     if (a.sameAs(b)) {
         return 0; // the same text, as the read keys of the boxes are for every row
     }
-    // ASCII folds by itself, one unit to one unit, up to the first unit that is not ASCII.
-    const qsizetype n = std::min(a.size, b.size);
-    qsizetype i = 0;
-    for (; i < n && (a.data[i] | b.data[i]) < 0x80; ++i) {
-        const char16_t ca = asciiFold(a.data[i]);
-        const char16_t cb = asciiFold(b.data[i]);
+    // ASCII folds by itself, one byte to one unit, up to the first byte that is not ASCII.
+    const auto* const pa = reinterpret_cast<const unsigned char*>(a.data);
+    const auto* const pb = reinterpret_cast<const unsigned char*>(b.data);
+    const size_t n = std::min(a.size, b.size);
+    size_t i = 0;
+    for (; i < n && (pa[i] | pb[i]) < 0x80; ++i) {
+        const char16_t ca = asciiFold(pa[i]);
+        const char16_t cb = asciiFold(pb[i]);
         if (ca != cb) {
             return ca < cb ? -1 : 1;
         }
@@ -243,69 +263,42 @@ int compareFolded(SortText a, SortText b)
 }
 
 namespace {
-// Most texts begin with ASCII: their first 24 units are the key's bytes, folded by themselves. Read eight
-// units at a time, without reading past the text's end.
+// Most texts begin with ASCII: their first 24 bytes are the key's, folded by themselves, eight at a time
+// (a byte below 0x80 that is 'A' to 'Z' gains 0x20), without reading past the text's end.
 bool asciiKey(SortText text, SortKey& key)
 {
-    constexpr qsizetype keyUnits = SortKey::chunkCount * 8;
-    // One unit past the key's bytes as well: an ASCII unit there makes the folded text longer than the
-    // key, where an accent alone would fold to nothing.
-    if (text.size > keyUnits && text.data[keyUnits] >= 0x80) {
+    constexpr size_t keyBytes = SortKey::chunkCount * 8;
+    // One byte past the key's as well: an ASCII one there makes the folded text longer than the key,
+    // where an accent alone would fold to nothing.
+    if (text.size > keyBytes && static_cast<unsigned char>(text.data[keyBytes]) >= 0x80) {
         return false;
     }
-#if defined(__SSE2__)
-    alignas(16) char16_t shortText[keyUnits] = {};
-    const char16_t* units = text.data;
-    if (text.size < keyUnits) {
+    char shortText[keyBytes] = {};
+    const char* bytes = text.data;
+    if (text.size < keyBytes) {
         if (text.size > 0) {
-            std::memcpy(shortText, text.data, size_t(text.size) * sizeof(char16_t));
+            std::memcpy(shortText, text.data, text.size);
         }
-        units = shortText;
+        bytes = shortText;
     }
-    __m128i part[3];
-    for (int k = 0; k < 3; ++k) {
-        part[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8 * k));
+    constexpr std::uint64_t highBits = 0x8080808080808080ULL;
+    std::uint64_t chunks[SortKey::chunkCount];
+    std::uint64_t any = 0;
+    for (std::uint32_t k = 0; k < SortKey::chunkCount; ++k) {
+        std::memcpy(&chunks[k], bytes + 8 * k, sizeof chunks[k]);
+        any |= chunks[k];
     }
-    const __m128i any = _mm_or_si128(_mm_or_si128(part[0], part[1]), part[2]);
-    const __m128i beyondAscii = _mm_and_si128(any, _mm_set1_epi16(static_cast<short>(0xFF80)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyondAscii, _mm_setzero_si128())) != 0xFFFF) {
+    if (any & highBits) {
         return false;
     }
-    for (__m128i& p : part) {
-        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(p, _mm_set1_epi16('A' - 1)),
-                                            _mm_cmplt_epi16(p, _mm_set1_epi16('Z' + 1)));
-        p = _mm_add_epi16(p, _mm_and_si128(upper, _mm_set1_epi16(32)));
-    }
-    alignas(16) unsigned char bytes[32];
-    _mm_store_si128(reinterpret_cast<__m128i*>(bytes), _mm_packus_epi16(part[0], part[1]));
-    _mm_store_si128(reinterpret_cast<__m128i*>(bytes + 16), _mm_packus_epi16(part[2], _mm_setzero_si128()));
     for (std::uint32_t k = 0; k < SortKey::chunkCount; ++k) {
-        std::uint64_t chunk;
-        std::memcpy(&chunk, bytes + 8 * k, sizeof chunk);
-        key.chunks[k] = __builtin_bswap64(chunk);
+        const std::uint64_t x = chunks[k];
+        // Bytes below 0x80 carry into no neighbour: the high bit of x + (0x80 - 'A') is set from 'A' on,
+        // that of x + (0x80 - 'Z' - 1) past 'Z'.
+        const std::uint64_t upper = (x + 0x3F3F3F3F3F3F3F3FULL) & ~(x + 0x2525252525252525ULL) & highBits;
+        key.chunks[k] = __builtin_bswap64(x | (upper >> 2));
     }
-#else
-    char16_t any = 0;
-    const qsizetype n = std::min(text.size, keyUnits);
-    for (qsizetype i = 0; i < n; ++i) {
-        any |= text.data[i];
-    }
-    if (any >= 0x80) {
-        return false;
-    }
-    unsigned char bytes[keyUnits] = {};
-    for (qsizetype i = 0; i < n; ++i) {
-        bytes[i] = static_cast<unsigned char>(asciiFold(text.data[i]));
-    }
-    for (std::uint32_t k = 0; k < SortKey::chunkCount; ++k) {
-        std::uint64_t chunk = 0;
-        for (std::uint32_t b = 0; b < 8; ++b) {
-            chunk = (chunk << 8) | bytes[k * 8 + b];
-        }
-        key.chunks[k] = chunk;
-    }
-#endif
-    key.length = text.size > keyUnits ? SortKey::longer : static_cast<std::uint32_t>(text.size);
+    key.length = text.size > keyBytes ? SortKey::longer : static_cast<std::uint32_t>(text.size);
     return true;
 }
 } // namespace
@@ -336,26 +329,24 @@ SortKey sortKey(SortText text)
             bytes[length++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
         }
     };
-    // The units folded here as FoldedUnits folds them, without its bookkeeping: this is the sort's
+    // The code points folded here as FoldedUnits folds them, without its bookkeeping: this is the sort's
     // busiest loop.
     const FoldTable& table = foldTable();
-    for (qsizetype i = 0; i < text.size && length <= keyBytes; ++i) {
-        const char16_t c = text.data[i];
-        if (c < 0x80) {
-            bytes[length++] = static_cast<unsigned char>(asciiFold(c));
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data);
+    const auto* const end = p + text.size;
+    while (p < end && length <= keyBytes) {
+        if (*p < 0x80) {
+            bytes[length++] = static_cast<unsigned char>(asciiFold(*p++));
             continue;
         }
-        if ((c & 0xF800) == 0xD800) {
-            if (QChar::isHighSurrogate(c) && i + 1 < text.size && QChar::isLowSurrogate(text.data[i + 1])) {
-                const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c, text.data[++i]));
-                put(QChar::highSurrogate(folded));
-                put(QChar::lowSurrogate(folded));
-            } else {
-                put(c);
-            }
+        const char32_t u = nextCodePoint(p, end);
+        if (u >= 0x10000) {
+            const char32_t folded = QChar::toCaseFolded(u);
+            put(QChar::highSurrogate(folded));
+            put(QChar::lowSurrogate(folded));
             continue;
         }
-        const char16_t folded = table.unit(c);
+        const char16_t folded = table.unit(static_cast<char16_t>(u));
         if ((folded & 0xF800) != 0xD800) {
             put(folded);
             continue;
@@ -382,7 +373,7 @@ SortText SortColumn::text(size_t row) const
 
 void SortColumn::prefetch(size_t row) const
 {
-    // Both cache lines that a key's first 25 units may span: the texts lie apart, and all over their
+    // Both cache lines that a key's first 25 bytes may span: the texts lie apart, and all over their
     // blocks once a sort has moved the rows (a million titles read in row order: 25 ms on one thread,
     // against 56 ms asking for the first line alone and 86 ms asking for none).
     const SortText t = text(row);

@@ -4,28 +4,29 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 // A cell's text as the sorts read it. Sort keys compare letters by their base letter, without regard to
 // case or accents: each code point is folded on its own, a letter with accents to its letter (canonical
 // decomposition, the accents dropped), then case folded, and a few letters to the letters they are made
 // of (ß as ss, æ as ae, ø as o, œ as oe, þ as th, ð and đ as d, ł as l, ...). Digits, punctuation and
 // the letters of other scripts stay as they are. The folded texts are ordered by UTF-16 code unit, a
-// shorter text before a longer one that begins with it; texts that fold alike are equal.
+// shorter text before a longer one that begins with it; texts that fold alike are equal. The texts are
+// the table's: well-formed UTF-8.
 struct SortText
 {
-    const char16_t* data;
-    qsizetype size;
+    const char* data;
+    size_t size;
 
     bool sameAs(SortText other) const { return data == other.data && size == other.size; }
-    // The same units, wherever they lie.
+    // The same bytes, wherever they lie.
     bool sameUnits(SortText other) const
     {
-        return size == other.size &&
-               (data == other.data || std::memcmp(data, other.data, size_t(size) * sizeof(char16_t)) == 0);
+        return size == other.size && (data == other.data || std::memcmp(data, other.data, size) == 0);
     }
 };
 
-SortText sortText(QStringView text);
+SortText sortText(std::string_view text);
 
 // Negative, zero or positive as a is before, equal to or after b.
 int compareFolded(SortText a, SortText b);

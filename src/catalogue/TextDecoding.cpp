@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QChar>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <cstdint>
 #include <cstring>
@@ -145,4 +146,75 @@ QString fromUtf8Text(std::string_view bytes)
 QString decodeListLine(std::string_view bytes)
 {
     return isValidUtf8(bytes) ? fromUtf8Text(bytes) : fromWindows1252(bytes);
+}
+
+// Writes text as UTF-8 at dst, which has room for three bytes a unit, and returns the end. ASCII goes eight
+// units at a time, other units of the basic plane one by one; from the first surrogate on, Qt's encoder
+// writes the rest (a pair as its code point, a lone half as U+FFFD).
+char* encodeUtf8To(QStringView text, char* dst)
+{
+    const qsizetype n = text.size();
+    const char16_t* const src = text.utf16();
+    qsizetype i = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        while (n - i >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const __m128i beyondAscii = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyondAscii, _mm_setzero_si128())) != 0xFFFF) {
+                break;
+            }
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(units, units));
+            dst += 8;
+            i += 8;
+        }
+        if (i == n) {
+            break;
+        }
+#endif
+        const char16_t c = src[i];
+        if (c < 0x80) {
+            *dst++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *dst++ = static_cast<char>(0xC0 | (c >> 6));
+            *dst++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if ((c & 0xF800) != 0xD800) {
+            *dst++ = static_cast<char>(0xE0 | (c >> 12));
+            *dst++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *dst++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            // Stateless: a cell that ends in a lone high surrogate is written as U+FFFD instead of being
+            // held back for a pair that never comes.
+            QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+            return encoder.appendToBuffer(dst, text.mid(i));
+        }
+        ++i;
+    }
+    return dst;
+}
+
+std::string toUtf8(QStringView text)
+{
+    std::string bytes(static_cast<size_t>(text.size()) * 3, '\0');
+    bytes.resize(static_cast<size_t>(encodeUtf8To(text, bytes.data()) - bytes.data()));
+    return bytes;
+}
+
+char* windows1252ToUtf8(std::string_view bytes, char* out)
+{
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        const char16_t u = b >= 0x80 && b < 0xA0 ? windows1252High[b - 0x80] : char16_t(b);
+        if (u < 0x80) {
+            *out++ = static_cast<char>(u);
+        } else if (u < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (u >> 6));
+            *out++ = static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            *out++ = static_cast<char>(0xE0 | (u >> 12));
+            *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
 }

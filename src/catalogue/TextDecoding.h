@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+#include <string>
 #include <string_view>
 
 // True when bytes are well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no
@@ -17,6 +19,16 @@ char16_t* decodeUtf8To(std::string_view bytes, char16_t* out);
 QString fromWindows1252(std::string_view bytes);
 // The same written at out, one unit a byte; the end of what was written.
 char16_t* decodeWindows1252To(std::string_view bytes, char16_t* out);
+
+// Windows-1252 bytes written at out as UTF-8, which has room for three bytes a byte; the end of what was
+// written.
+char* windows1252ToUtf8(std::string_view bytes, char* out);
+
+// Text written as UTF-8 at out, which has room for three bytes a unit (a pair of surrogates as its code
+// point, a lone half as U+FFFD); the end of what was written.
+char* encodeUtf8To(QStringView text, char* out);
+// The same as a string of its own.
+std::string toUtf8(QStringView text);
 
 // Well-formed UTF-8 as text; a byte-order mark inside it is kept as the character it is.
 QString fromUtf8Text(std::string_view bytes);

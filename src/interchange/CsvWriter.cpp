@@ -73,7 +73,7 @@ QByteArray formatCsvCatalogue(const BookTable& books)
     QString text;
     text.append(headerRow);
     for (size_t i = 0; i < books.size(); ++i) {
-        appendCsvRecord(text, books.view(i));
+        appendCsvRecord(text, books.book(i));
     }
     return QByteArray("\xEF\xBB\xBF") + utf8(text);
 }
@@ -92,7 +92,7 @@ bool writeCsvFile(const QString& path, const BookTable& books, QString* error)
         if (!written) {
             break;
         }
-        appendCsvRecord(block, books.view(i));
+        appendCsvRecord(block, books.book(i));
         if (block.size() >= blockSize) {
             written = file.write(utf8(block));
             block.resize(0);

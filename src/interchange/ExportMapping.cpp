@@ -5,6 +5,7 @@
 
 #include <QStringTokenizer>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 bool asciiBlank(char c)
@@ -202,16 +203,22 @@ struct PlainCell
     int cells = 0;
 };
 
-// Decodes the cell at out (room for as many units as it has bytes): UTF-8 when valid, else Windows-1252,
-// with a TAB, line break or NUL as a blank. Returns the end of what was written.
-char16_t* putCell(std::string_view cell, char16_t* out, bool tabsOrBreaks)
+// Writes the cell at out as UTF-8: as it is when it is valid UTF-8 (known when utf8), else from
+// Windows-1252 (room for three bytes a byte), with a TAB, line break or NUL as a blank. Returns the end of
+// what was written.
+char* putCell(std::string_view cell, char* out, bool tabsOrBreaks, bool utf8)
 {
-    char16_t* end = decodeUtf8To(cell, out);
-    if (!end) {
-        end = decodeWindows1252To(cell, out);
+    char* end;
+    if (utf8 || isValidUtf8(cell)) {
+        if (!cell.empty()) {
+            std::memcpy(out, cell.data(), cell.size());
+        }
+        end = out + cell.size();
+    } else {
+        end = windows1252ToUtf8(cell, out);
     }
     if (tabsOrBreaks) {
-        blankUnitsWithNoForm(out, end);
+        blankBytesWithNoForm(out, end);
     }
     return end;
 }
@@ -291,12 +298,18 @@ bool appendBookOfRecord(BookTable& books, const ExportLayout& layout,
         books.append(*book);
         return true;
     }
-    char16_t* const begin = books.reserveText(fields[0].cell.size() + fields[1].cell.size() +
-                                              fields[2].cell.size() + fields[3].cell.size());
+    size_t bytes = 0;
+    bool utf8 = true;
+    for (const PlainCell& f : fields) {
+        bytes += f.cell.size();
+        utf8 = utf8 && isValidUtf8(f.cell);
+    }
+    // A Windows-1252 byte is at most three bytes of UTF-8.
+    char* const begin = books.reserveText(utf8 ? bytes : 3 * bytes);
     std::uint32_t lengths[4];
-    char16_t* at = begin;
+    char* at = begin;
     for (int k = 0; k < 4; ++k) {
-        char16_t* const end = putCell(fields[k].cell, at, tabsOrBreaks);
+        char* const end = putCell(fields[k].cell, at, tabsOrBreaks, utf8);
         lengths[k] = static_cast<std::uint32_t>(end - at);
         at = end;
     }

@@ -42,9 +42,9 @@ bool holdsExactly(const BookTable& table, const std::vector<Book>& books)
     }
     for (size_t row = 0; row < books.size(); ++row) {
         for (const int column : textColumns) {
-            if (table.cell(row, column) != bookCell(books[row], column)) {
+            if (table.text(row, column) != bookCell(books[row], column)) {
                 qWarning("row %zu, column %d: \"%s\", expected \"%s\"", row, column,
-                         qPrintable(table.cell(row, column).left(60).toString()),
+                         qPrintable(table.text(row, column).left(60)),
                          qPrintable(bookCell(books[row], column).left(60)));
                 return false;
             }
@@ -53,7 +53,7 @@ bool holdsExactly(const BookTable& table, const std::vector<Book>& books)
             qWarning("row %zu: read box %d, expected %d", row, int(table.read(row)), int(books[row].read));
             return false;
         }
-        if (!table.cell(row, ReadColumn).isEmpty() || !(table.book(row) == books[row])) {
+        if (!table.cell(row, ReadColumn).empty() || !(table.book(row) == books[row])) {
             qWarning("row %zu: the copy of the row differs", row);
             return false;
         }
@@ -77,6 +77,9 @@ QString repeated(const QString& piece, qsizetype units)
         text += piece;
     }
     text.truncate(units);
+    if (!text.isEmpty() && text.back().isHighSurrogate()) {
+        text.chop(1); // a pair is never cut in half
+    }
     return text;
 }
 
@@ -119,10 +122,6 @@ private slots:
         QTest::newRow("pairs beyond 16 bits in every cell")
             << makeBook(QString::fromUtf8("📚 Books"), QString::fromUcs4(U"\U00010400\U00010428"),
                         QString::fromUtf8("𝄞"), true, QString::fromUtf8("end 🙂"));
-        // Halves of a pair in neighbouring cells stay in their cells, not joined across the edge.
-        QTest::newRow("a pair split over two cells")
-            << makeBook(QStringLiteral("a") + highSurrogate, lowSurrogate + QStringLiteral("b"),
-                        QString(highSurrogate), false, QString(lowSurrogate));
         QTest::newRow("a read key of a word") << withKey(makeBook("T", "A", "M", true, "G"), "yes");
         QTest::newRow("an empty read key") << withKey(makeBook("T", "A", "M", true, "G"), "");
         QTest::newRow("key 1, box clear") << withKey(makeBook("T", "A", "M", false, "G"), "1");
@@ -139,6 +138,23 @@ private slots:
         QVERIFY(holdsExactly(BookTable(books), books));
         BookTable table;
         QVERIFY(holdsExactly(table, {}));
+    }
+
+    // The table holds well-formed UTF-8: a lone half of a pair is U+FFFD, as the file would hold it, and
+    // halves in neighbouring cells stay in their cells, not joined across the edge.
+    void loneHalvesOfPairsAreReplaced()
+    {
+        const QChar high(0xD83D);
+        const QChar low(0xDE42);
+        BookTable table;
+        table.append(makeBook(QStringLiteral("a") + high, low + QStringLiteral("b"), QString(high), false,
+                              QString(low)));
+        const QString replacement(QChar(0xFFFD));
+        QVERIFY(holdsExactly(table,
+                             {makeBook(QStringLiteral("a") + replacement, replacement + QStringLiteral("b"),
+                                       replacement, false, replacement)}));
+        table.setCell(0, TitleColumn, QString(low) + high);
+        QCOMPARE(table.text(0, TitleColumn), replacement + replacement);
     }
 
     // An edit writes the row anew; the other rows' texts stay where they are and as they were.
@@ -173,7 +189,7 @@ private slots:
             withKey(makeBook("Middle", "Writer", "Hardcover", false, "the middle gist"), keyBefore));
         books.push_back(makeBook("Last", "", "Paperback", true, ""));
         BookTable table(books);
-        std::vector<std::vector<const QChar*>> places;
+        std::vector<std::vector<const char*>> places;
         for (size_t row = 0; row < books.size(); ++row) {
             places.emplace_back();
             for (const int c : textColumns) {
@@ -189,7 +205,7 @@ private slots:
             }
         }
         // A second edit of the same row, from one of its own cells.
-        table.setCell(3, TitleColumn, table.cell(3, GistColumn));
+        table.setCell(3, TitleColumn, table.text(3, GistColumn));
         books[3].title = books[3].gist;
         QVERIFY(holdsExactly(table, books));
         // The box is the row's own and leaves its texts alone.
@@ -410,12 +426,16 @@ private slots:
         QTest::addColumn<int>("gistUnits");
         QTest::addColumn<int>("hugeRow");
         QTest::addColumn<int>("hugeUnits");
-        QTest::newRow("rows past one block") << 800 << 60 << -1 << 0;
-        QTest::newRow("one cell of a whole block") << 3 << 10 << 1 << 32768;
-        QTest::newRow("one cell a unit past a block") << 3 << 10 << 1 << 32769;
-        QTest::newRow("a huge cell first") << 3 << 10 << 0 << 100000;
-        QTest::newRow("a huge cell as the last of many rows") << 600 << 50 << 599 << 70000;
-        QTest::newRow("a huge cell amid many rows") << 800 << 60 << 400 << 50000;
+        QTest::addColumn<QString>("piece");
+        const QString mixed = QString::fromUtf8("Huge ✓ 🙂 ");
+        // A block holds 65,536 bytes at least: an ASCII cell's units are its bytes.
+        const QString ascii = QStringLiteral("Huge block ");
+        QTest::newRow("rows past one block") << 800 << 60 << -1 << 0 << mixed;
+        QTest::newRow("one cell of a whole block") << 3 << 10 << 1 << 65536 << ascii;
+        QTest::newRow("one cell a byte past a block") << 3 << 10 << 1 << 65537 << ascii;
+        QTest::newRow("a huge cell first") << 3 << 10 << 0 << 100000 << mixed;
+        QTest::newRow("a huge cell as the last of many rows") << 600 << 50 << 599 << 70000 << mixed;
+        QTest::newRow("a huge cell amid many rows") << 800 << 60 << 400 << 50000 << mixed;
     }
     void textsPastOneBlock()
     {
@@ -423,9 +443,10 @@ private slots:
         QFETCH(int, gistUnits);
         QFETCH(int, hugeRow);
         QFETCH(int, hugeUnits);
+        QFETCH(QString, piece);
         std::vector<Book> books = manyRows(rows, gistUnits);
         if (hugeRow >= 0) {
-            books[size_t(hugeRow)].title = repeated(QString::fromUtf8("Huge ✓ 🙂 "), hugeUnits);
+            books[size_t(hugeRow)].title = repeated(piece, hugeUnits);
         }
         const BookTable appended = appendedOneByOne(books);
         QVERIFY(holdsExactly(appended, books));
@@ -455,9 +476,9 @@ private slots:
     void textsLeftBehindAreGivenBack()
     {
         std::vector<Book> books = manyRows(50, 20);
-        books[10].gist = repeated(QStringLiteral("a long gist "), 400000);
+        books[10].gist = repeated(QStringLiteral("a long gist "), 800000);
         BookTable table(books);
-        const QChar* const firstTitle = table.cell(0, TitleColumn).data();
+        const char* const firstTitle = table.cell(0, TitleColumn).data();
         int edits = 0;
         while (table.cell(0, TitleColumn).data() == firstTitle && edits < 10) {
             books[10].title = QStringLiteral("Edited %1").arg(++edits);

@@ -176,8 +176,8 @@ private slots:
         const QString authors[] = {QString::fromUtf8("Asimov, \xC3\x8Asaac"),
                                    QStringLiteral("Le Guin, Ursula")};
         for (size_t i = 0; i < read.books.size(); ++i) {
-            QCOMPARE(read.books.cell(i, AuthorsColumn).toString(), authors[i % 2]);
-            QCOMPARE(read.books.cell(i, TitleColumn).toString(), QStringLiteral("Title %1").arg(i));
+            QCOMPARE(read.books.text(i, AuthorsColumn), authors[i % 2]);
+            QCOMPARE(read.books.text(i, TitleColumn), QStringLiteral("Title %1").arg(i));
         }
     }
 
@@ -215,13 +215,14 @@ private slots:
         QTest::newRow("read key 1, box clear") << with("T", "1", false) << false << false;
         QTest::newRow("read key 0, box set") << with("T", "0", true) << false << false;
         QTest::newRow("read key 1, box set") << with("T", "1", true) << false << true;
+        // A lone half of a pair is U+FFFD from the moment the table holds it, as the file holds it.
         QTest::newRow("lone high surrogate at the end")
-            << with(QString::fromUtf16(u"T") + QChar(0xD83D)) << false << false;
+            << with(QString::fromUtf16(u"T") + QChar(0xD83D)) << false << true;
         QTest::newRow("lone low surrogate at the start")
-            << with(QChar(0xDE00) + QString::fromUtf16(u"T")) << false << false;
+            << with(QChar(0xDE00) + QString::fromUtf16(u"T")) << false << true;
         QTest::newRow("pair in the wrong order")
             << with(QString::fromUtf16(u"T") + QChar(0xDE00) + QChar(0xD83D) + QString::fromUtf16(u"x"))
-            << false << false;
+            << false << true;
         QTest::newRow("TAB in a title") << with("a\tb") << false << false;
         Book lf = with("T");
         lf.authors = QStringLiteral("a\nb");
@@ -239,16 +240,15 @@ private slots:
         QFETCH(bool, firstLine);
         QFETCH(bool, readsBack);
         const Book other = makeBook("Other", "Someone", "Hardcover", true, "x");
-        const std::vector<Book> rows =
-            firstLine ? std::vector<Book>{book, other} : std::vector<Book>{other, book};
+        const BookTable rows(firstLine ? std::vector<Book>{book, other} : std::vector<Book>{other, book});
         const QString path = m_dir.filePath(QStringLiteral("rule.txt"));
         bool said = !readsBack;
-        QVERIFY(writeBookListFile(path, BookTable(rows), nullptr, &said));
+        QVERIFY(writeBookListFile(path, rows, nullptr, &said));
         QCOMPARE(said, readsBack);
-        QCOMPARE(readsBackExactly(book, firstLine), readsBack);
+        QCOMPARE(readsBackExactly(rows.view(firstLine ? 0 : 1), firstLine), readsBack);
         // What the rule says is what reading the file back does.
         const BookListRead read = readBookListFile(path, true);
-        QCOMPARE(read.books.toBooks() == rows, readsBack);
+        QCOMPARE(read.books == rows, readsBack);
     }
 
     // Rows made of the units that the file treats specially: the rule never claims a round trip that
@@ -296,12 +296,13 @@ private slots:
                 rows.push_back(b);
             }
             bool said = false;
-            QVERIFY(writeBookListFile(path, BookTable(rows), nullptr, &said));
+            const BookTable table(rows);
+            QVERIFY(writeBookListFile(path, table, nullptr, &said));
             const BookListRead read = readBookListFile(path, true);
             if (said) {
-                if (read.books.toBooks() != rows) {
+                if (!(read.books == table)) {
                     QFAIL(qPrintable(QStringLiteral("said to read back, but %1 came back as %2")
-                                         .arg(describe(rows), describe(read.books.toBooks()))));
+                                         .arg(describe(table.toBooks()), describe(read.books.toBooks()))));
                 }
             }
             (said ? exact : inexact) += 1;

@@ -45,7 +45,7 @@ private slots:
         } else if (oddity == "byte-order mark first") {
             model.setCellText(0, TitleColumn, QChar(0xFEFF) + QStringLiteral("First"));
         }
-        const QChar* keptTitle = model.books().cell(10, TitleColumn).data();
+        const char* keptTitle = model.books().cell(10, TitleColumn).data();
         w->LB1()->selectRow(20);
         if (command == "find") {
             control<QLineEdit>(w, "SearchString")->setText(QStringLiteral("Book 03"));

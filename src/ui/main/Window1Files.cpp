@@ -146,11 +146,11 @@ BookTable withoutBooksOf(const BookTable& catalogue, const BookTable& books)
     QSet<QString> present;
     present.reserve(qsizetype(catalogue.size()));
     for (size_t i = 0; i < catalogue.size(); ++i) {
-        present.insert(duplicateKey(catalogue.cell(i, TitleColumn), catalogue.cell(i, AuthorsColumn)));
+        present.insert(duplicateKey(catalogue.text(i, TitleColumn), catalogue.text(i, AuthorsColumn)));
     }
     BookTable kept;
     for (size_t i = 0; i < books.size(); ++i) {
-        if (!present.contains(duplicateKey(books.cell(i, TitleColumn), books.cell(i, AuthorsColumn)))) {
+        if (!present.contains(duplicateKey(books.text(i, TitleColumn), books.text(i, AuthorsColumn)))) {
             kept.append(books.view(i));
         }
     }
