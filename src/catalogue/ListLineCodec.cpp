@@ -80,14 +80,32 @@ void appendBookLine(QByteArray& out, BookView book)
 }
 
 namespace {
+// Well-formed UTF-8 holds no half of a surrogate pair: only a TAB, a line break or a NUL keeps a cell from
+// reading back. Those are all below 0x0E; eight bytes at a time, a word with no byte below it is passed at
+// once (the high bit of b - 0x0E is set where b is below 0x0E, for a byte without a high bit of its own).
 bool cellReadsBack(std::string_view text)
 {
-    // One pass the compiler turns into vector code. Well-formed UTF-8 holds no half of a surrogate pair.
-    bool noForm = false;
-    for (const char c : text) {
-        noForm |= hasNoFormInTheFile(static_cast<unsigned char>(c));
+    constexpr std::uint64_t highBits = 0x8080808080808080ULL;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (((word - 0x0E0E0E0E0E0E0E0EULL) & ~word & highBits) == 0) {
+            continue;
+        }
+        for (int k = 0; k < 8; ++k) {
+            if (hasNoFormInTheFile(static_cast<unsigned char>(p[k]))) {
+                return false;
+            }
+        }
     }
-    return !noForm;
+    for (; p < end; ++p) {
+        if (hasNoFormInTheFile(static_cast<unsigned char>(*p))) {
+            return false;
+        }
+    }
+    return true;
 }
 } // namespace
 

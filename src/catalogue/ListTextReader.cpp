@@ -12,11 +12,11 @@ namespace {
 // Writes the line's texts at the end of the table's last block and appends its row. Each field is UTF-8
 // when it is valid UTF-8, copied as it is, and Windows-1252 when it is not: fields split at ASCII bytes,
 // which are never part of a multi-byte sequence, so one stray byte costs only its own field. NULs, when
-// the text has any, become blanks.
-void readLine(std::string_view line, bool blankNuls, BookTable& table)
+// the text has any, become blanks. When all of the text is UTF-8 (textIsUtf8), so is every line of it.
+void readLine(std::string_view line, bool blankNuls, bool textIsUtf8, BookTable& table)
 {
     const std::array<std::string_view, 5> fields = splitBookLine(line);
-    const bool utf8 = isValidUtf8(line);
+    const bool utf8 = textIsUtf8 || isValidUtf8(line);
     // A Windows-1252 byte is at most three bytes of UTF-8.
     char* at = table.reserveText(utf8 ? line.size() : line.size() * 3);
     const int textFields[4] = {0, 1, 2, 4};
@@ -51,11 +51,12 @@ BookTable readListLines(std::string_view text)
     // books. The lines that do not fit go to a small block after it.
     table.reserveText(std::min(n, hugePageBytes));
     const bool nuls = std::memchr(data, '\0', n) != nullptr;
+    const bool utf8 = isValidUtf8(text);
     size_t p = 0;
     while (p < n) {
         const LineEnd end = lineEndFrom(data, p, n);
         if (end.at > p) {
-            readLine(text.substr(p, end.at - p), nuls, table);
+            readLine(text.substr(p, end.at - p), nuls, utf8, table);
         }
         p = end.next;
     }

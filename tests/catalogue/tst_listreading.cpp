@@ -233,6 +233,14 @@ private slots:
         Book nul = with("T");
         nul.gist = QString::fromUtf16(u"a") + QChar(0) + QString::fromUtf16(u"b");
         QTest::newRow("NUL in the gist") << nul << false << false;
+        // Past the first eight bytes, where a cell is looked at a word at a time.
+        QTest::newRow("TAB in a word of a long title") << with("A long title\twith a TAB") << false << false;
+        Book lateNul = with("T");
+        lateNul.gist = QStringLiteral("sixteen bytes..") + QChar(0) + QStringLiteral("then more");
+        QTest::newRow("NUL in a word of a long gist") << lateNul << false << false;
+        QTest::newRow("other control characters in a long title")
+            << with(QString::fromUtf16(u"control \u000B\u000C\u0001 characters, \u00E9t\u00E9")) << false
+            << true;
     }
     void readBackRule()
     {
