@@ -42,6 +42,17 @@ BookModel::BookModel(QObject* parent) : QAbstractTableModel(parent)
     connect(this, &QAbstractItemModel::rowsInserted, this, release);
     connect(this, &QAbstractItemModel::rowsRemoved, this, release);
     connect(this, &QAbstractItemModel::modelReset, this, release);
+    // The places the sorts learnt hold while their columns' cells stay as they are.
+    connect(this, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) {
+                for (int column = from.column(); column <= to.column(); ++column) {
+                    m_ranks.forget(column);
+                }
+            });
+    connect(this, &QAbstractItemModel::rowsInserted, this, [this] { m_ranks.forgetAll(); });
+    connect(this, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        m_ranks.remove(static_cast<size_t>(first), static_cast<size_t>(last));
+    });
 }
 
 int BookModel::rowCount(const QModelIndex& parent) const
@@ -146,6 +157,7 @@ void BookModel::setBooks(BookTable books)
 {
     beginResetModel();
     m_books = std::move(books);
+    m_ranks.forgetAll();
     endResetModel();
 }
 
@@ -159,6 +171,7 @@ BookTable BookModel::takeBooks()
     BookTable rows;
     beginResetModel();
     std::swap(rows, m_books);
+    m_ranks.forgetAll();
     endResetModel();
     return rows;
 }
@@ -234,7 +247,8 @@ void BookModel::sortRows(SortHeading heading, int direction)
     }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    const std::vector<std::uint32_t> order = sortByHeading(m_books, heading, direction, m_sortScratch);
+    const std::vector<std::uint32_t> order =
+        sortByHeading(m_books, heading, direction, m_sortScratch, &m_ranks);
     if (QCoreApplication::instance()) {
         m_scratchRelease.start();
     } else {

@@ -60,6 +60,9 @@ public:
     void sortRows(SortHeading heading, int direction);
     static constexpr int scratchKeptMs = 3000;
     size_t sortScratchHeld() const { return m_sortScratch.held(); }
+    // Whether the sorts know the rows' places in a key column (SortRanks): what a sort by its heading
+    // learns, and a change of the column's cells or an added row forgets.
+    bool knowsPlacesOf(int column) const { return m_ranks.has(column); }
 
     // Cells that match this search get the view's highlight as their background.
     void setSearchState(const SearchState* state) { m_search = state; }
@@ -69,6 +72,7 @@ public:
 private:
     BookTable m_books;
     SortScratch m_sortScratch;
+    SortRanks m_ranks;
     QTimer m_scratchRelease;
     const SearchState* m_search = nullptr;
     QVariant m_matchBackground;

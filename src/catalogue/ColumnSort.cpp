@@ -26,7 +26,7 @@ std::vector<int> keyColumns(SortHeading heading)
 } // namespace
 
 std::vector<std::uint32_t> sortByHeading(BookTable& rows, SortHeading heading, int direction,
-                                         SortScratch& scratch)
+                                         SortScratch& scratch, SortRanks* ranks)
 {
     const size_t n = rows.size();
     if (n < 2) {
@@ -36,12 +36,32 @@ std::vector<std::uint32_t> sortByHeading(BookTable& rows, SortHeading heading, i
     void* const room = scratch.room(n * std::max(sizeof(KeySorterEntry), BookTable::rowBytes));
     const std::vector<int> columns = keyColumns(heading);
     PendingOrder order(n, room);
-    order.sortOn(SortColumn(rows, columns[0]), direction);
+    const auto known = [&](int column) { return ranks && ranks->has(column); };
+    std::vector<std::uint32_t> learnt;
+    std::uint32_t learntCount = 0;
+    if (known(columns[0])) {
+        order.sortOnRanks(ranks->of(columns[0]), ranks->count(columns[0]), direction);
+    } else {
+        order.sortOn(SortColumn(rows, columns[0]), direction);
+        if (ranks) {
+            learnt = order.placesOfRuns(direction, learntCount);
+        }
+    }
     for (size_t k = 1; k < columns.size(); ++k) {
-        order.SortWithinRuns(SortColumn(rows, columns[k]), direction);
+        if (known(columns[k])) {
+            order.sortWithinRunsOnRanks(ranks->of(columns[k]), ranks->count(columns[k]), direction);
+        } else {
+            order.SortWithinRuns(SortColumn(rows, columns[k]), direction);
+        }
     }
     order.applyTo(rows);
     std::vector<std::uint32_t> moved = order.takeOrder();
+    if (ranks) {
+        ranks->reorder(moved);
+        if (!learnt.empty()) {
+            ranks->learn(columns[0], std::move(learnt), learntCount);
+        }
+    }
     // The sort's arrays of the heap (its large ones are given back as they are freed) are free now; the
     // heap keeps freed pages in its arenas, which grew with every sort of a large table, unless told. A
     // few milliseconds at a million rows; a small table leaves little to give back.
@@ -55,5 +75,5 @@ std::vector<std::uint32_t> sortByHeading(BookTable& rows, SortHeading heading, i
 std::vector<std::uint32_t> sortByHeading(BookTable& rows, SortHeading heading, int direction)
 {
     SortScratch scratch;
-    return sortByHeading(rows, heading, direction, scratch);
+    return sortByHeading(rows, heading, direction, scratch, nullptr);
 }

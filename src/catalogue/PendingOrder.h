@@ -22,6 +22,13 @@ public:
     // The regroup pass: every run of two or more rows is ordered by the tie column, and the runs are
     // narrowed to the rows that agree on it as well.
     void SortWithinRuns(const SortColumn& tie, int direction);
+    // The same two passes on a column whose places an earlier sort learnt (SortRanks): ranks[row] is the
+    // row's place among count, and no text is read.
+    void sortOnRanks(const std::uint32_t* ranks, std::uint32_t count, int direction);
+    void sortWithinRunsOnRanks(const std::uint32_t* ranks, std::uint32_t count, int direction);
+    // After sortOn: each position's place among the key's texts, in the order the rows are to stand, and
+    // how many places there are. Later passes reorder only within runs, which share a place.
+    std::vector<std::uint32_t> placesOfRuns(int direction, std::uint32_t& count) const;
     // Moves every row once to its place. A row that a regroup pass reordered has its box set from its
     // read key, as the scratch table's way back does.
     void applyTo(BookTable& rows);

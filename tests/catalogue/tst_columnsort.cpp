@@ -1,3 +1,4 @@
+#include "catalogue/BookModel.h"
 #include "catalogue/ColumnSort.h"
 #include "support/TestBooks.h"
 
@@ -506,6 +507,89 @@ private slots:
         std::vector<Book> rows = table({"same|1", "SAME|2", "Same|3"});
         sortBooks(rows, SortHeading::Title, direction);
         QCOMPARE(describe(rows), (QStringList{"same|1||0", "SAME|2||0", "Same|3||0"}));
+    }
+
+    // Sorts one after another through the model, which sorts a column whose places an earlier sort
+    // learnt by those places: every sort gives what a sort of the same rows from scratch gives (boxes
+    // included), after edits, added and removed rows and boxes set out of step with their keys alike.
+    // Steps: a heading letter (T, A, M, R) and + or -; "e ROW COLUMN TEXT" an edit; "a" a book added;
+    // "x ROW" a row removed; "k ROW" a read key set against the box.
+    void sortsInARowAgreeWithASortFromScratch_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("known"); // after the last step, the columns whose places are known
+        const QStringList headings{"T+", "A+", "M+", "R+", "T-", "A-", "M-", "R-", "M+", "R+", "A-", "T+"};
+        for (const int rows : {40, 3000, 70000}) {
+            QTest::newRow(qPrintable(QStringLiteral("every heading, %1 rows").arg(rows)))
+                << rows << headings << QStringList{"T", "A", "M", "R"};
+        }
+        QTest::newRow("an edited title is read again")
+            << 3000 << QStringList{"T+", "A+", "e 17 0 Zzz", "M+", "e 5 0 aardvark", "R-", "T-"}
+            << QStringList{"T", "A", "M", "R"};
+        QTest::newRow("an edited author and medium")
+            << 3000 << QStringList{"A+", "M+", "T+", "e 40 1 Aaa, Bee", "e 41 2 Scroll", "R+", "M-", "A+"}
+            << QStringList{"T", "A", "M", "R"};
+        QTest::newRow("an edited gist forgets nothing")
+            << 3000 << QStringList{"T+", "A+", "e 3 5 a new gist"} << QStringList{"T", "A"};
+        QTest::newRow("an added book")
+            << 3000 << QStringList{"T+", "A+", "a", "M+", "R+"} << QStringList{"M", "R"};
+        QTest::newRow("removed rows") << 3000 << QStringList{"T+", "A+", "x 0", "x 100", "M+", "R-", "x 2999"}
+                                      << QStringList{"T", "A", "M", "R"};
+        QTest::newRow("a key set against the box")
+            << 3000 << QStringList{"R+", "T+", "A+", "k 9", "k 10", "R+", "M-"}
+            << QStringList{"T", "A", "M", "R"};
+        QTest::newRow("sorts of a table of equal texts")
+            << 64 << QStringList{"T+", "T-", "A+", "M-", "R+", "A-"} << QStringList{"T", "A", "M", "R"};
+    }
+    void sortsInARowAgreeWithASortFromScratch()
+    {
+        QFETCH(int, rows);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, known);
+        std::vector<Book> start = madeUpTableOnce(rows, std::max(rows / 20, 2), 6);
+        if (rows == 64) {
+            for (Book& b : start) {
+                b.title = QStringLiteral("Same");
+                b.authors = b.title;
+            }
+        }
+        BookModel model;
+        model.setBooks(BookTable(start));
+        const std::map<QChar, SortHeading> headingOf{{'T', SortHeading::Title},
+                                                     {'A', SortHeading::Author},
+                                                     {'M', SortHeading::Medium},
+                                                     {'R', SortHeading::Read}};
+        const std::map<QChar, int> columnOf{
+            {'T', TitleColumn}, {'A', AuthorsColumn}, {'M', MediumColumn}, {'R', ReadKeyColumn}};
+        int added = 0;
+        for (const QString& step : steps) {
+            const QStringList words = step.split(' ');
+            if (step[0].isUpper()) {
+                const SortHeading heading = headingOf.at(step[0]);
+                const int direction = step[1] == '+' ? Ascending : Descending;
+                BookTable fromScratch = model.books();
+                sortByHeading(fromScratch, heading, direction);
+                const std::vector<Book> before = model.books().toBooks();
+                model.sortRows(heading, direction);
+                const std::vector<Book> after = model.books().toBooks();
+                QVERIFY2(after == fromScratch.toBooks(), qPrintable(step));
+                QCOMPARE(places(after), places(referenceSort(before, heading, direction)));
+            } else if (words[0] == "e") {
+                model.setCellText(words[1].toInt(), words[2].toInt(), words.mid(3).join(' '));
+            } else if (words[0] == "a") {
+                model.appendBook(
+                    makeBook("Added", "Someone", "Paperback", true, QStringLiteral("added %1").arg(++added)));
+            } else if (words[0] == "x") {
+                model.removeBook(words[1].toInt());
+            } else if (words[0] == "k") {
+                const int row = words[1].toInt();
+                model.setReadKey(row, model.isRead(row) ? QStringLiteral("0") : QStringLiteral("1"));
+            }
+        }
+        for (const auto& [letter, column] : columnOf) {
+            QCOMPARE(model.knowsPlacesOf(column), known.contains(letter));
+        }
     }
 };
 

@@ -1,0 +1,75 @@
+#include "catalogue/SortRanks.h"
+
+#include "catalogue/Book.h"
+#include "catalogue/BulkWork.h"
+
+int SortRanks::slot(int column)
+{
+    switch (column) {
+    case TitleColumn:
+        return 0;
+    case AuthorsColumn:
+        return 1;
+    case MediumColumn:
+        return 2;
+    default:
+        return 3; // the read key
+    }
+}
+
+bool SortRanks::has(int column) const
+{
+    const bool keyColumn =
+        column == TitleColumn || column == AuthorsColumn || column == MediumColumn || column == ReadKeyColumn;
+    return keyColumn && !m_columns[slot(column)].ranks.empty();
+}
+
+void SortRanks::learn(int column, std::vector<std::uint32_t> ranks, std::uint32_t count)
+{
+    Column& c = m_columns[slot(column)];
+    c.ranks = std::move(ranks);
+    c.count = count;
+}
+
+void SortRanks::forget(int column)
+{
+    if (column == TitleColumn || column == AuthorsColumn || column == MediumColumn ||
+        column == ReadKeyColumn) {
+        m_columns[slot(column)] = Column{};
+    }
+}
+
+void SortRanks::forgetAll()
+{
+    for (Column& c : m_columns) {
+        c = Column{};
+    }
+}
+
+void SortRanks::reorder(const std::vector<std::uint32_t>& order)
+{
+    for (Column& c : m_columns) {
+        if (c.ranks.empty()) {
+            continue;
+        }
+        std::vector<std::uint32_t> moved(order.size());
+        onEqualParts(order.size(), [&](size_t first, size_t end) {
+            for (size_t i = first; i < end; ++i) {
+                moved[i] = c.ranks[order[i]];
+            }
+        });
+        c.ranks.swap(moved);
+    }
+}
+
+void SortRanks::remove(size_t first, size_t last)
+{
+    for (Column& c : m_columns) {
+        if (last < c.ranks.size()) {
+            c.ranks.erase(c.ranks.begin() + static_cast<std::ptrdiff_t>(first),
+                          c.ranks.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+        } else {
+            c = Column{};
+        }
+    }
+}
