@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1) {
         return 0;
     }
-    // The file reader's blocks are 256 KiB for a file this small and a mebibyte for a large one, so a
-    // mebibyte is a block's end either way; the rest of the input starts data[0] % 64 + 1 bytes before it.
+    // The file reader's blocks are 256 KiB for a file this small, so a mebibyte is a block's end; the rest of
+    // the input starts data[0] % 64 + 1 bytes before it.
     constexpr qsizetype block = 1 << 20;
     const qsizetype before = 1 + data[0] % 64;
     QByteArray filler(block - before - 1, 'x');
@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         }
     }
-    const std::vector<Book> expected = parseBookList(decodeListText(bytes));
+    // As the table holds the books: a lone half of a surrogate pair is U+FFFD there.
+    const std::vector<Book> expected = BookTable(parseBookList(decodeListText(bytes))).toBooks();
 
     const BookListRead own = readBookListFile(path, false);
     if (own.status != BookListRead::Ok) {

@@ -25,7 +25,9 @@ void readLine(std::string_view line, bool blankNuls, bool textIsUtf8, BookTable&
         const std::string_view field = fields[textFields[k]];
         char* end;
         if (utf8 || isValidUtf8(field)) {
-            std::memcpy(at, field.data(), field.size());
+            if (!field.empty()) {
+                std::memcpy(at, field.data(), field.size());
+            }
             end = at + field.size();
         } else {
             end = windows1252ToUtf8(field, at);
