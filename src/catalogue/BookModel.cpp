@@ -42,6 +42,12 @@ BookModel::BookModel(QObject* parent) : QAbstractTableModel(parent)
     connect(this, &QAbstractItemModel::rowsInserted, this, release);
     connect(this, &QAbstractItemModel::rowsRemoved, this, release);
     connect(this, &QAbstractItemModel::modelReset, this, release);
+    m_learnLater.setSingleShot(true);
+    connect(&m_learnLater, &QTimer::timeout, this, &BookModel::learnPlaces);
+    connect(this, &QAbstractItemModel::dataChanged, this, [this] { m_learnLater.start(learnQuietMs); });
+    connect(this, &QAbstractItemModel::rowsInserted, this, [this] { m_learnLater.start(learnQuietMs); });
+    connect(this, &QAbstractItemModel::rowsRemoved, this, [this] { m_learnLater.start(learnQuietMs); });
+    connect(this, &QAbstractItemModel::layoutChanged, this, [this] { m_learnLater.start(learnQuietMs); });
     // The places the sorts learnt hold while their columns' cells stay as they are.
     connect(this, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to) {
@@ -52,6 +58,44 @@ BookModel::BookModel(QObject* parent) : QAbstractTableModel(parent)
     connect(this, &QAbstractItemModel::rowsInserted, this, [this] { m_ranks.forgetAll(); });
     connect(this, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
         m_ranks.remove(static_cast<size_t>(first), static_cast<size_t>(last));
+    });
+}
+
+BookModel::~BookModel()
+{
+    m_learner.settle();
+}
+
+void BookModel::settleLearning()
+{
+    for (PlaceLearner::Learnt& learnt : m_learner.settle()) {
+        if (!m_ranks.has(learnt.column)) {
+            m_ranks.learn(learnt.column, std::move(learnt.places), learnt.count);
+        }
+    }
+}
+
+void BookModel::learnPlaces()
+{
+    if (m_books.size() < learnedFromRows || m_learner.running()) {
+        return;
+    }
+    std::vector<int> columns;
+    // The two that cost most to sort first.
+    for (const int column : {TitleColumn, AuthorsColumn, ReadKeyColumn, MediumColumn}) {
+        if (!m_ranks.has(column)) {
+            columns.push_back(column);
+        }
+    }
+    m_learner.start(m_books, std::move(columns), [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_learner.finished()) {
+                    settleLearning();
+                }
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -121,6 +165,7 @@ bool BookModel::setData(const QModelIndex& index, const QVariant& value, int rol
     }
     const int column = index.column();
     if (role == Qt::CheckStateRole && column == ReadColumn) {
+        settleLearning();
         const bool read = value.toInt() == Qt::Checked;
         m_books.setRead(static_cast<size_t>(index.row()), read);
         m_books.setCell(static_cast<size_t>(index.row()), ReadKeyColumn, readKeyFor(read));
@@ -155,10 +200,13 @@ Qt::ItemFlags BookModel::flags(const QModelIndex& index) const
 
 void BookModel::setBooks(BookTable books)
 {
+    settleLearning();
     beginResetModel();
     m_books = std::move(books);
     m_ranks.forgetAll();
     endResetModel();
+    // Soon after the table is shown.
+    m_learnLater.start(learnSoonMs);
 }
 
 void BookModel::clear()
@@ -168,6 +216,7 @@ void BookModel::clear()
 
 BookTable BookModel::takeBooks()
 {
+    settleLearning();
     BookTable rows;
     beginResetModel();
     std::swap(rows, m_books);
@@ -184,6 +233,7 @@ void BookModel::resetRows()
 
 int BookModel::appendBook(Book book)
 {
+    settleLearning();
     const int row = rowCount();
     beginInsertRows({}, row, row);
     m_books.append(book);
@@ -196,6 +246,7 @@ void BookModel::appendBooks(BookTable books)
     if (books.empty()) {
         return;
     }
+    settleLearning();
     const int row = rowCount();
     beginInsertRows({}, row, row + static_cast<int>(books.size()) - 1);
     m_books.append(std::move(books));
@@ -207,6 +258,7 @@ void BookModel::removeBook(int row)
     if (row < 0 || row >= rowCount()) {
         return;
     }
+    settleLearning();
     beginRemoveRows({}, row, row);
     m_books.remove(static_cast<size_t>(row));
     endRemoveRows();
@@ -218,6 +270,7 @@ void BookModel::setCellText(int row, int column, const QString& text)
         column != ReadKeyColumn && column != GistColumn) {
         return;
     }
+    settleLearning();
     m_books.setCell(static_cast<size_t>(row), column, cellText(text));
     emit dataChanged(index(row, column), index(row, column));
 }
@@ -235,6 +288,7 @@ void BookModel::syncReadKey(int row)
     const auto r = static_cast<size_t>(row);
     const QString key = readKeyFor(m_books.read(r));
     if (m_books.cell(r, ReadKeyColumn) != (m_books.read(r) ? "1" : "0")) {
+        settleLearning();
         m_books.setCell(r, ReadKeyColumn, key);
         emit dataChanged(index(row, ReadKeyColumn), index(row, ReadKeyColumn));
     }
@@ -245,6 +299,7 @@ void BookModel::sortRows(SortHeading heading, int direction)
     if (m_books.empty()) {
         return;
     }
+    settleLearning();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     const std::vector<std::uint32_t> order =

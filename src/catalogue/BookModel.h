@@ -3,6 +3,7 @@
 #include "catalogue/Book.h"
 #include "catalogue/BookTable.h"
 #include "catalogue/ColumnSort.h"
+#include "catalogue/PlaceLearner.h"
 
 #include <QAbstractTableModel>
 #include <QTimer>
@@ -15,6 +16,7 @@ class BookModel : public QAbstractTableModel
     Q_OBJECT
 public:
     explicit BookModel(QObject* parent = nullptr);
+    ~BookModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -63,6 +65,12 @@ public:
     // Whether the sorts know the rows' places in a key column (SortRanks): what a sort by its heading
     // learns, and a change of the column's cells or an added row forgets.
     bool knowsPlacesOf(int column) const { return m_ranks.has(column); }
+    // A table of this many rows or more has the places of its key columns learnt while the window waits
+    // (PlaceLearner): soon after it is set, and once the rows have been left alone for learnQuietMs after
+    // a change. A smaller one sorts in a few milliseconds from its texts.
+    static constexpr size_t learnedFromRows = 50000;
+    static constexpr int learnQuietMs = 2000;
+    static constexpr int learnSoonMs = 250;
 
     // Cells that match this search get the view's highlight as their background.
     void setSearchState(const SearchState* state) { m_search = state; }
@@ -73,6 +81,11 @@ private:
     BookTable m_books;
     SortScratch m_sortScratch;
     SortRanks m_ranks;
+    PlaceLearner m_learner;
+    QTimer m_learnLater;
+    // Waits for the learning under way and keeps what it learnt: called before every change of the rows.
+    void settleLearning();
+    void learnPlaces();
     QTimer m_scratchRelease;
     const SearchState* m_search = nullptr;
     QVariant m_matchBackground;

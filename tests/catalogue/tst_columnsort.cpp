@@ -591,6 +591,43 @@ private slots:
             QCOMPARE(model.knowsPlacesOf(column), known.contains(letter));
         }
     }
+
+    // A large table has its key columns' places learnt on a thread of its own while nothing happens; a
+    // change waits for the column under way, the places of changed columns are learnt again once the rows
+    // are left alone, and every sort gives what a sort from scratch gives, whether it came while the
+    // learning was under way or after.
+    void placesLearntWhileNothingHappens()
+    {
+        const int rows = int(BookModel::learnedFromRows) + 10000;
+        BookModel model;
+        model.setBooks(BookTable(madeUpTableOnce(rows, rows / 20, 6)));
+        const auto sortAndCompare = [&model](SortHeading heading, int direction) {
+            BookTable fromScratch = model.books();
+            sortByHeading(fromScratch, heading, direction);
+            model.sortRows(heading, direction);
+            return model.books() == fromScratch;
+        };
+        // Changes and sorts while the learning is under way.
+        QTest::qWait(BookModel::learnSoonMs + 10);
+        model.setCellText(7, TitleColumn, QStringLiteral("A title typed meanwhile"));
+        QVERIFY(sortAndCompare(SortHeading::Author, Ascending));
+        QVERIFY(sortAndCompare(SortHeading::Read, Descending));
+        const auto knowsAll = [&model] {
+            return model.knowsPlacesOf(TitleColumn) && model.knowsPlacesOf(AuthorsColumn) &&
+                   model.knowsPlacesOf(MediumColumn) && model.knowsPlacesOf(ReadKeyColumn);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(knowsAll(), 30000);
+        for (const SortHeading heading :
+             {SortHeading::Title, SortHeading::Medium, SortHeading::Read, SortHeading::Author}) {
+            QVERIFY(sortAndCompare(heading, Descending));
+            QVERIFY(sortAndCompare(heading, Ascending));
+        }
+        model.setCellText(3, MediumColumn, QStringLiteral("Scroll"));
+        QVERIFY(!model.knowsPlacesOf(MediumColumn));
+        QVERIFY(model.knowsPlacesOf(TitleColumn));
+        QTRY_VERIFY_WITH_TIMEOUT(model.knowsPlacesOf(MediumColumn), 30000);
+        QVERIFY(sortAndCompare(SortHeading::Medium, Descending));
+    }
 };
 
 QTEST_GUILESS_MAIN(ColumnSortTest)

@@ -1,0 +1,67 @@
+#include "catalogue/PlaceLearner.h"
+
+#include "catalogue/ColumnSort.h"
+#include "catalogue/KeySorter.h"
+#include "catalogue/LargeArray.h"
+
+#include <numeric>
+
+PlaceLearner::~PlaceLearner()
+{
+    settle();
+}
+
+PlaceLearner::Learnt PlaceLearner::learnColumn(const BookTable& rows, int column)
+{
+    const size_t n = rows.size();
+    std::vector<std::uint32_t> order(n);
+    std::iota(order.begin(), order.end(), std::uint32_t(0));
+    std::vector<std::uint8_t> runStarts(n, 0);
+    if (n > 0) {
+        runStarts[0] = 1;
+    }
+    {
+        LargeArray<KeySorterEntry> room = makeLargeArray<KeySorterEntry>(std::max<size_t>(n, 1));
+        // One thread: this runs while the window waits, and leaves the other processors to it.
+        KeySorter sorter(false);
+        sorter.sort(order.data(), n, SortColumn(rows, column), Ascending, runStarts.data(), room.get());
+    }
+    Learnt learnt{column, std::vector<std::uint32_t>(n), 0};
+    std::uint32_t run = 0;
+    for (size_t i = 0; i < n; ++i) {
+        run += runStarts[i];
+        learnt.places[order[i]] = run - 1;
+    }
+    learnt.count = run;
+    return learnt;
+}
+
+void PlaceLearner::start(const BookTable& rows, std::vector<int> columns, std::function<void()> done)
+{
+    if (m_thread || columns.empty()) {
+        return;
+    }
+    m_stop = false;
+    m_learnt.clear();
+    m_thread.reset(QThread::create([this, &rows, columns = std::move(columns), done = std::move(done)] {
+        for (const int column : columns) {
+            if (m_stop) {
+                break;
+            }
+            m_learnt.push_back(learnColumn(rows, column));
+        }
+        done();
+    }));
+    m_thread->start(QThread::IdlePriority);
+}
+
+std::vector<PlaceLearner::Learnt> PlaceLearner::settle()
+{
+    if (!m_thread) {
+        return {};
+    }
+    m_stop = true;
+    m_thread->wait();
+    m_thread.reset();
+    return std::move(m_learnt);
+}

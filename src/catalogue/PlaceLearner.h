@@ -1,0 +1,48 @@
+#pragma once
+
+#include "catalogue/BookTable.h"
+
+#include <QThread>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Learns the places of a table's key columns (what SortRanks keeps) on a thread of its own at idle
+// priority, column after column, while the window waits for the user: a later click on a heading then
+// sorts without reading a text. The table must not change while it learns: its owner calls settle()
+// before every change, which lets the column under way finish and stops there.
+class PlaceLearner
+{
+public:
+    struct Learnt
+    {
+        int column;
+        std::vector<std::uint32_t> places;
+        std::uint32_t count;
+    };
+
+    PlaceLearner() = default;
+    PlaceLearner(const PlaceLearner&) = delete;
+    PlaceLearner& operator=(const PlaceLearner&) = delete;
+    ~PlaceLearner();
+
+    // Starts learning the columns of rows in their order; done() runs on the learning thread at the end.
+    // Nothing is started while an earlier learning has not been settled.
+    void start(const BookTable& rows, std::vector<int> columns, std::function<void()> done);
+    bool running() const { return m_thread != nullptr; }
+    bool finished() const { return m_thread && m_thread->isFinished(); }
+    // Stops after the column under way, waits for it and hands over every column learnt, for the table as
+    // it was when start was called.
+    std::vector<Learnt> settle();
+
+    // The places of one column of rows, learnt here and now: each row's place among the column's texts
+    // as the sorts order them, in row order, and how many places there are.
+    static Learnt learnColumn(const BookTable& rows, int column);
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<bool> m_stop{false};
+    std::vector<Learnt> m_learnt;
+};
