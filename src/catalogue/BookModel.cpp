@@ -35,6 +35,7 @@ BookModel::BookModel(QObject* parent) : QAbstractTableModel(parent)
     const auto release = [this] {
         m_scratchRelease.stop();
         m_sortScratch.release();
+        m_ranks.releaseSpare();
     };
     connect(&m_scratchRelease, &QTimer::timeout, this, release);
     // Only sorts in a row use it again: any other change gives it back at once.

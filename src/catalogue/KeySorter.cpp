@@ -60,6 +60,9 @@ void KeySorter::sort(std::uint32_t* rows, size_t count, const SortColumn& column
             column.prefetch(rows[i]);
         }
         for (size_t i = first; i < end; ++i) {
+            if (i % 4096 == 0 && stopped()) {
+                return;
+            }
             if (i + recordsAhead < readable) {
                 column.prefetchRecord(rows[i + recordsAhead]);
             }
@@ -97,7 +100,13 @@ void KeySorter::sort(std::uint32_t* rows, size_t count, const SortColumn& column
             runStarts[bounds[k]] = 1;
         }
     } else {
+        if (stopped()) {
+            return;
+        }
         sortByTwoChunks(0, count, topDigitShift);
+        if (stopped()) {
+            return;
+        }
         settleRuns(0, count, 2, column, direction, runStarts);
     }
     for (size_t i = 0; i < count; ++i) {
@@ -315,7 +324,7 @@ void KeySorter::sortEachDigit(size_t first, size_t end, const Buckets& ends, int
         if (to <= from) {
             continue;
         }
-        if (to > end) {
+        if (to > end || stopped()) {
             break;
         }
         if (to - from > 1) {

@@ -3,6 +3,7 @@
 #include "catalogue/SortKeys.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -21,8 +22,12 @@ static_assert(SortKey::chunkCount == 3);
 class KeySorter
 {
 public:
-    // A sorter that may take more threads for a large stretch, or one that keeps to its own.
-    explicit KeySorter(bool threads = true) : m_threads(threads) {}
+    // A sorter that may take more threads for a large stretch, or one that keeps to its own. One given a
+    // stop flag gives up soon after the flag is set, leaving rows in no order of account.
+    explicit KeySorter(bool threads = true, const std::atomic<bool>* stop = nullptr)
+        : m_threads(threads), m_stop(stop)
+    {
+    }
 
     // rows[0, count) are reordered; runStarts[i] becomes 1 where the text of rows[i] differs from
     // that of rows[i - 1], else 0 (runStarts[0] is left alone). room holds count entries, the memory the
@@ -54,7 +59,10 @@ private:
     void settle(size_t first, size_t end, size_t chunk, const SortColumn& column, int direction,
                 std::uint8_t* runStarts);
 
+    bool stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
+
     bool m_threads;
+    const std::atomic<bool>* m_stop;
     Entry* m_entries = nullptr;
     std::vector<Distinct> m_distinct;
 };

@@ -178,23 +178,39 @@ void PendingOrder::sortWithinRunsOnRanks(const std::uint32_t* ranks, std::uint32
             keys[i] = directedPlace(ranks[m_order[i]], count, direction);
         }
     });
-    // Each run is sorted in its own stretch of the keys, with the memory past all of them to work in.
-    std::uint32_t* const work = keys + n;
-    for (size_t first = 0; first < n;) {
-        size_t last = first + 1;
-        while (last < n && m_runStarts[last] == 0) {
-            ++last;
+    // The runs in parts on threads, each part split where a run starts; each run is sorted in its own
+    // stretch of the keys, with twice its part's stretch past all of the keys to work in.
+    const size_t parts = threadPartsFor(n);
+    std::vector<size_t> bounds{0};
+    for (size_t k = 1; k < parts; ++k) {
+        size_t split = std::max(bounds.back() + 1, n / parts * k);
+        while (split < n && m_runStarts[split] == 0) {
+            ++split;
         }
-        if (last - first > 1) {
-            sortByKeys(m_order.data() + first, keys + first, last - first, count, work);
-            for (size_t i = first + 1; i < last; ++i) {
-                m_runStarts[i] = keys[i] != keys[i - 1] ? 1 : 0;
-            }
-            std::fill(m_regrouped.begin() + static_cast<std::ptrdiff_t>(first),
-                      m_regrouped.begin() + static_cast<std::ptrdiff_t>(last), std::uint8_t(1));
+        if (split < n) {
+            bounds.push_back(split);
         }
-        first = last;
     }
+    bounds.push_back(n);
+    std::uint32_t* const work = keys + n;
+    onThreadParts(bounds, [&](size_t first, size_t end) {
+        std::uint32_t* const partWork = work + 2 * first;
+        while (first < end) {
+            size_t last = first + 1;
+            while (last < end && m_runStarts[last] == 0) {
+                ++last;
+            }
+            if (last - first > 1) {
+                sortByKeys(m_order.data() + first, keys + first, last - first, count, partWork);
+                for (size_t i = first + 1; i < last; ++i) {
+                    m_runStarts[i] = keys[i] != keys[i - 1] ? 1 : 0;
+                }
+                std::fill(m_regrouped.begin() + static_cast<std::ptrdiff_t>(first),
+                          m_regrouped.begin() + static_cast<std::ptrdiff_t>(last), std::uint8_t(1));
+            }
+            first = last;
+        }
+    });
 }
 
 std::vector<std::uint32_t> PendingOrder::placesOfRuns(int direction, std::uint32_t& count) const

@@ -11,7 +11,8 @@ PlaceLearner::~PlaceLearner()
     settle();
 }
 
-PlaceLearner::Learnt PlaceLearner::learnColumn(const BookTable& rows, int column)
+PlaceLearner::Learnt PlaceLearner::learnColumn(const BookTable& rows, int column,
+                                               const std::atomic<bool>* stop)
 {
     const size_t n = rows.size();
     std::vector<std::uint32_t> order(n);
@@ -23,8 +24,11 @@ PlaceLearner::Learnt PlaceLearner::learnColumn(const BookTable& rows, int column
     {
         LargeArray<KeySorterEntry> room = makeLargeArray<KeySorterEntry>(std::max<size_t>(n, 1));
         // One thread: this runs while the window waits, and leaves the other processors to it.
-        KeySorter sorter(false);
+        KeySorter sorter(false, stop);
         sorter.sort(order.data(), n, SortColumn(rows, column), Ascending, runStarts.data(), room.get());
+    }
+    if (stop && stop->load()) {
+        return Learnt{column, {}, 0};
     }
     Learnt learnt{column, std::vector<std::uint32_t>(n), 0};
     std::uint32_t run = 0;
@@ -48,7 +52,11 @@ void PlaceLearner::start(const BookTable& rows, std::vector<int> columns, std::f
             if (m_stop) {
                 break;
             }
-            m_learnt.push_back(learnColumn(rows, column));
+            Learnt learnt = learnColumn(rows, column, &m_stop);
+            if (learnt.places.empty()) {
+                break;
+            }
+            m_learnt.push_back(std::move(learnt));
         }
         done();
     }));

@@ -12,7 +12,7 @@
 // Learns the places of a table's key columns (what SortRanks keeps) on a thread of its own at idle
 // priority, column after column, while the window waits for the user: a later click on a heading then
 // sorts without reading a text. The table must not change while it learns: its owner calls settle()
-// before every change, which lets the column under way finish and stops there.
+// before every change, which stops the learning within a few milliseconds and keeps the columns done.
 class PlaceLearner
 {
 public:
@@ -33,13 +33,14 @@ public:
     void start(const BookTable& rows, std::vector<int> columns, std::function<void()> done);
     bool running() const { return m_thread != nullptr; }
     bool finished() const { return m_thread && m_thread->isFinished(); }
-    // Stops after the column under way, waits for it and hands over every column learnt, for the table as
-    // it was when start was called.
+    // Stops the learning, waits for its thread and hands over every column learnt to the end, for the
+    // table as it was when start was called.
     std::vector<Learnt> settle();
 
     // The places of one column of rows, learnt here and now: each row's place among the column's texts
-    // as the sorts order them, in row order, and how many places there are.
-    static Learnt learnColumn(const BookTable& rows, int column);
+    // as the sorts order them, in row order, and how many places there are; nothing (no places) when stop
+    // is set before the end.
+    static Learnt learnColumn(const BookTable& rows, int column, const std::atomic<bool>* stop = nullptr);
 
 private:
     std::unique_ptr<QThread> m_thread;

@@ -48,17 +48,35 @@ void SortRanks::forgetAll()
 
 void SortRanks::reorder(const std::vector<std::uint32_t>& order)
 {
+    std::vector<Column*> known;
     for (Column& c : m_columns) {
-        if (c.ranks.empty()) {
-            continue;
+        if (!c.ranks.empty()) {
+            known.push_back(&c);
+            // The places of the sort before are the memory of these, already the system's.
+            c.spare.resize(order.size());
         }
-        std::vector<std::uint32_t> moved(order.size());
-        onEqualParts(order.size(), [&](size_t first, size_t end) {
+    }
+    if (known.empty()) {
+        return;
+    }
+    onEqualParts(order.size(), [&](size_t first, size_t end) {
+        for (Column* c : known) {
+            const std::uint32_t* const from = c->ranks.data();
+            std::uint32_t* const to = c->spare.data();
             for (size_t i = first; i < end; ++i) {
-                moved[i] = c.ranks[order[i]];
+                to[i] = from[order[i]];
             }
-        });
-        c.ranks.swap(moved);
+        }
+    });
+    for (Column* c : known) {
+        c->ranks.swap(c->spare);
+    }
+}
+
+void SortRanks::releaseSpare()
+{
+    for (Column& c : m_columns) {
+        c.spare = {};
     }
 }
 

@@ -21,6 +21,8 @@ public:
     void forgetAll();
     // Row i becomes the row that stood at order[i], as BookTable::reorder moves them.
     void reorder(const std::vector<std::uint32_t>& order);
+    // Gives back the room kept for the next reorder.
+    void releaseSpare();
     // Rows [first, last] are gone; the others keep their places, which still order them.
     void remove(size_t first, size_t last);
 
@@ -29,6 +31,7 @@ private:
     {
         std::vector<std::uint32_t> ranks;
         std::uint32_t count = 0;
+        std::vector<std::uint32_t> spare; // room for the next reorder
     };
     static int slot(int column);
     static constexpr int columnCount = 4;
