@@ -34,16 +34,20 @@ bool walkUtf8(std::string_view bytes, char16_t*& out)
 #if defined(__SSE2__)
         while (end - p >= 16) {
             const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            if (_mm_movemask_epi8(bytes16) != 0) {
-                break;
-            }
+            const int beyondAscii = _mm_movemask_epi8(bytes16);
+            // The ASCII bytes before the first other one go at once: out has room for a unit a byte of
+            // what is left, so all sixteen may be written and the ones past them written over later.
+            const int ascii = beyondAscii == 0 ? 16 : __builtin_ctz(static_cast<unsigned>(beyondAscii));
             if constexpr (Decode) {
                 const __m128i zero = _mm_setzero_si128();
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes16, zero));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes16, zero));
-                out += 16;
+                out += ascii;
             }
-            p += 16;
+            p += ascii;
+            if (ascii < 16) {
+                break;
+            }
         }
 #endif
         while (end - p >= 8) {
