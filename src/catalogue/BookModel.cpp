@@ -69,9 +69,22 @@ BookModel::~BookModel()
 
 void BookModel::settleLearning()
 {
-    for (PlaceLearner::Learnt& learnt : m_learner.settle()) {
+    if (!m_learner.running()) {
+        return;
+    }
+    PlaceLearner::Settled settled = m_learner.settle();
+    for (PlaceLearner::Learnt& learnt : settled.columns) {
         if (!m_ranks.has(learnt.column)) {
             m_ranks.learn(learnt.column, std::move(learnt.places), learnt.count);
+        }
+    }
+    // The learner's memory, faulted in already, serves the next sort as the sort's own does, kept as long.
+    if (settled.room && m_sortScratch.held() < settled.roomBytes) {
+        m_sortScratch.adopt(std::move(settled.room), settled.roomBytes);
+        if (QCoreApplication::instance()) {
+            m_scratchRelease.start();
+        } else {
+            m_sortScratch.release();
         }
     }
 }

@@ -23,15 +23,7 @@ void readLine(std::string_view line, bool blankNuls, bool textIsUtf8, BookTable&
     std::uint32_t lengths[4];
     for (int k = 0; k < 4; ++k) {
         const std::string_view field = fields[textFields[k]];
-        char* end;
-        if (utf8 || isValidUtf8(field)) {
-            if (!field.empty()) {
-                std::memcpy(at, field.data(), field.size());
-            }
-            end = at + field.size();
-        } else {
-            end = windows1252ToUtf8(field, at);
-        }
+        char* const end = putFieldAsUtf8(field, at, utf8);
         if (blankNuls) {
             blankBytesWithNoForm(at, end);
         }

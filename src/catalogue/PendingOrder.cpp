@@ -154,15 +154,21 @@ void PendingOrder::applyTo(BookTable& rows)
     rows.reorder(m_order, m_regrouped.data(), m_room);
 }
 
-void PendingOrder::sortOnRanks(const std::uint32_t* ranks, std::uint32_t count, int direction)
+std::uint32_t* PendingOrder::placesInOrder(const std::uint32_t* ranks, std::uint32_t count, int direction)
 {
-    const size_t n = m_order.size();
     auto* const keys = static_cast<std::uint32_t*>(m_room);
-    onEqualParts(n, [&](size_t first, size_t end) {
+    onEqualParts(m_order.size(), [&](size_t first, size_t end) {
         for (size_t i = first; i < end; ++i) {
             keys[i] = directedPlace(ranks[m_order[i]], count, direction);
         }
     });
+    return keys;
+}
+
+void PendingOrder::sortOnRanks(const std::uint32_t* ranks, std::uint32_t count, int direction)
+{
+    const size_t n = m_order.size();
+    std::uint32_t* const keys = placesInOrder(ranks, count, direction);
     sortByKeys(m_order.data(), keys, n, count, keys + n);
     for (size_t i = 1; i < n; ++i) {
         m_runStarts[i] = keys[i] != keys[i - 1] ? 1 : 0;
@@ -172,12 +178,7 @@ void PendingOrder::sortOnRanks(const std::uint32_t* ranks, std::uint32_t count, 
 void PendingOrder::sortWithinRunsOnRanks(const std::uint32_t* ranks, std::uint32_t count, int direction)
 {
     const size_t n = m_order.size();
-    auto* const keys = static_cast<std::uint32_t*>(m_room);
-    onEqualParts(n, [&](size_t first, size_t end) {
-        for (size_t i = first; i < end; ++i) {
-            keys[i] = directedPlace(ranks[m_order[i]], count, direction);
-        }
-    });
+    std::uint32_t* const keys = placesInOrder(ranks, count, direction);
     // The runs in parts on threads, each part split where a run starts; each run is sorted in its own
     // stretch of the keys, with twice its part's stretch past all of the keys to work in.
     const size_t parts = threadPartsFor(n);

@@ -36,6 +36,9 @@ public:
     std::vector<std::uint32_t> takeOrder() { return std::move(m_order); }
 
 private:
+    // Each position's row's place in the sort's direction, in the room's first numbers.
+    std::uint32_t* placesInOrder(const std::uint32_t* ranks, std::uint32_t count, int direction);
+
     std::vector<std::uint32_t> m_order;
     std::vector<std::uint8_t> m_runStarts;
     std::vector<std::uint8_t> m_regrouped;

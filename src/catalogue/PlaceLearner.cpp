@@ -12,7 +12,7 @@ PlaceLearner::~PlaceLearner()
 }
 
 PlaceLearner::Learnt PlaceLearner::learnColumn(const BookTable& rows, int column,
-                                               const std::atomic<bool>* stop)
+                                               const std::atomic<bool>* stop, KeySorterEntry* room)
 {
     const size_t n = rows.size();
     std::vector<std::uint32_t> order(n);
@@ -22,10 +22,14 @@ PlaceLearner::Learnt PlaceLearner::learnColumn(const BookTable& rows, int column
         runStarts[0] = 1;
     }
     {
-        LargeArray<KeySorterEntry> room = makeLargeArray<KeySorterEntry>(std::max<size_t>(n, 1));
+        LargeArray<KeySorterEntry> own;
+        if (!room) {
+            own = makeLargeArray<KeySorterEntry>(std::max<size_t>(n, 1));
+            room = own.get();
+        }
         // One thread: this runs while the window waits, and leaves the other processors to it.
         KeySorter sorter(false, stop);
-        sorter.sort(order.data(), n, SortColumn(rows, column), Ascending, runStarts.data(), room.get());
+        sorter.sort(order.data(), n, SortColumn(rows, column), Ascending, runStarts.data(), room);
     }
     if (stop && stop->load()) {
         return Learnt{column, {}, 0};
@@ -46,24 +50,28 @@ void PlaceLearner::start(const BookTable& rows, std::vector<int> columns, std::f
         return;
     }
     m_stop = false;
-    m_learnt.clear();
+    m_settled = Settled{};
     m_thread.reset(QThread::create([this, &rows, columns = std::move(columns), done = std::move(done)] {
+        Settled& settled = m_settled;
+        settled.roomBytes = std::max<size_t>(rows.size(), 1) * sizeof(KeySorterEntry);
+        settled.room = makeLargeArray<std::byte>(settled.roomBytes);
         for (const int column : columns) {
             if (m_stop) {
                 break;
             }
-            Learnt learnt = learnColumn(rows, column, &m_stop);
+            Learnt learnt =
+                learnColumn(rows, column, &m_stop, reinterpret_cast<KeySorterEntry*>(settled.room.get()));
             if (learnt.places.empty()) {
                 break;
             }
-            m_learnt.push_back(std::move(learnt));
+            settled.columns.push_back(std::move(learnt));
         }
         done();
     }));
     m_thread->start(QThread::IdlePriority);
 }
 
-std::vector<PlaceLearner::Learnt> PlaceLearner::settle()
+PlaceLearner::Settled PlaceLearner::settle()
 {
     if (!m_thread) {
         return {};
@@ -71,5 +79,5 @@ std::vector<PlaceLearner::Learnt> PlaceLearner::settle()
     m_stop = true;
     m_thread->wait();
     m_thread.reset();
-    return std::move(m_learnt);
+    return std::move(m_settled);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "catalogue/BookTable.h"
+#include "catalogue/KeySorter.h"
+#include "catalogue/LargeArray.h"
 
 #include <QThread>
 #include <atomic>
@@ -22,6 +24,14 @@ public:
         std::vector<std::uint32_t> places;
         std::uint32_t count;
     };
+    struct Settled
+    {
+        std::vector<Learnt> columns;
+        // The memory the sorter worked in, room for an entry of the sorter per row: what a heading sort
+        // of the same table works in too.
+        LargeArray<std::byte> room;
+        size_t roomBytes = 0;
+    };
 
     PlaceLearner() = default;
     PlaceLearner(const PlaceLearner&) = delete;
@@ -35,15 +45,17 @@ public:
     bool finished() const { return m_thread && m_thread->isFinished(); }
     // Stops the learning, waits for its thread and hands over every column learnt to the end, for the
     // table as it was when start was called.
-    std::vector<Learnt> settle();
+    Settled settle();
 
     // The places of one column of rows, learnt here and now: each row's place among the column's texts
     // as the sorts order them, in row order, and how many places there are; nothing (no places) when stop
     // is set before the end.
-    static Learnt learnColumn(const BookTable& rows, int column, const std::atomic<bool>* stop = nullptr);
+    // The sorter works in room, an entry per row, when it is given.
+    static Learnt learnColumn(const BookTable& rows, int column, const std::atomic<bool>* stop = nullptr,
+                              KeySorterEntry* room = nullptr);
 
 private:
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_stop{false};
-    std::vector<Learnt> m_learnt;
+    Settled m_settled;
 };

@@ -15,3 +15,9 @@ void SortScratch::release()
     m_memory.reset();
     m_bytes = 0;
 }
+
+void SortScratch::adopt(LargeArray<std::byte> memory, size_t bytes)
+{
+    m_memory = std::move(memory);
+    m_bytes = m_memory ? bytes : 0;
+}

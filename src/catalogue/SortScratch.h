@@ -14,6 +14,8 @@ public:
     // At least `bytes` of memory, left as the last sort left it.
     void* room(size_t bytes);
     void release();
+    // Takes over memory of `bytes` that other work has faulted in already, in place of what it holds.
+    void adopt(LargeArray<std::byte> memory, size_t bytes);
     size_t held() const { return m_bytes; }
 
 private:

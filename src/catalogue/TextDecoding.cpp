@@ -204,6 +204,17 @@ std::string toUtf8(QStringView text)
     return bytes;
 }
 
+char* putFieldAsUtf8(std::string_view field, char* out, bool utf8)
+{
+    if (!utf8 && !isValidUtf8(field)) {
+        return windows1252ToUtf8(field, out);
+    }
+    if (!field.empty()) {
+        std::memcpy(out, field.data(), field.size());
+    }
+    return out + field.size();
+}
+
 char* windows1252ToUtf8(std::string_view bytes, char* out)
 {
     for (const char c : bytes) {

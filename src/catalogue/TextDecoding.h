@@ -24,6 +24,11 @@ char16_t* decodeWindows1252To(std::string_view bytes, char16_t* out);
 // written.
 char* windows1252ToUtf8(std::string_view bytes, char* out);
 
+// A field of a list or an export written at out as UTF-8: its bytes as they are when it is valid UTF-8
+// (known to be when utf8), else read as Windows-1252 (room for three bytes a byte); the end of what was
+// written.
+char* putFieldAsUtf8(std::string_view field, char* out, bool utf8 = false);
+
 // Text written as UTF-8 at out, which has room for three bytes a unit (a pair of surrogates as its code
 // point, a lone half as U+FFFD); the end of what was written.
 char* encodeUtf8To(QStringView text, char* out);

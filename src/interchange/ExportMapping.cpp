@@ -5,7 +5,6 @@
 
 #include <QStringTokenizer>
 #include <algorithm>
-#include <cstring>
 
 namespace {
 bool asciiBlank(char c)
@@ -208,15 +207,7 @@ struct PlainCell
 // what was written.
 char* putCell(std::string_view cell, char* out, bool tabsOrBreaks, bool utf8)
 {
-    char* end;
-    if (utf8 || isValidUtf8(cell)) {
-        if (!cell.empty()) {
-            std::memcpy(out, cell.data(), cell.size());
-        }
-        end = out + cell.size();
-    } else {
-        end = windows1252ToUtf8(cell, out);
-    }
+    char* const end = putFieldAsUtf8(cell, out, utf8);
     if (tabsOrBreaks) {
         blankBytesWithNoForm(out, end);
     }
