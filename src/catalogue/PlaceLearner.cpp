@@ -50,6 +50,7 @@ void PlaceLearner::start(const BookTable& rows, std::vector<int> columns, std::f
         return;
     }
     m_stop = false;
+    m_handedOver = false;
     m_settled = Settled{};
     m_thread.reset(QThread::create([this, &rows, columns = std::move(columns), done = std::move(done)] {
         Settled& settled = m_settled;
@@ -66,6 +67,9 @@ void PlaceLearner::start(const BookTable& rows, std::vector<int> columns, std::f
             }
             settled.columns.push_back(std::move(learnt));
         }
+        // What the thread wrote, its memory and what it learnt, is handed over through this flag, in
+        // code of our own: the waiting in QThread::wait is Qt's, which the thread checker cannot see.
+        m_handedOver.store(true, std::memory_order_release);
         done();
     }));
     m_thread->start(QThread::IdlePriority);
@@ -79,5 +83,9 @@ PlaceLearner::Settled PlaceLearner::settle()
     m_stop = true;
     m_thread->wait();
     m_thread.reset();
+    // False only when no thread could be started: then nothing was learnt or written.
+    if (!m_handedOver.load(std::memory_order_acquire)) {
+        return {};
+    }
     return std::move(m_settled);
 }

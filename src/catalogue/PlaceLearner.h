@@ -57,5 +57,6 @@ public:
 private:
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_handedOver{false};
     Settled m_settled;
 };

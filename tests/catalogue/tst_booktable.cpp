@@ -189,7 +189,7 @@ private slots:
             withKey(makeBook("Middle", "Writer", "Hardcover", false, "the middle gist"), keyBefore));
         books.push_back(makeBook("Last", "", "Paperback", true, ""));
         BookTable table(books);
-        std::vector<std::vector<const char*>> places;
+        std::vector<std::vector<const void*>> places; // where each cell's text lies, not what it says
         for (size_t row = 0; row < books.size(); ++row) {
             places.emplace_back();
             for (const int c : textColumns) {
@@ -201,7 +201,7 @@ private slots:
         QVERIFY(holdsExactly(table, books));
         for (size_t row = 0; row < books.size(); ++row) {
             for (size_t c = 0; c < std::size(textColumns) && row != 3; ++c) {
-                QCOMPARE(table.cell(row, textColumns[c]).data(), places[row][c]);
+                QCOMPARE(static_cast<const void*>(table.cell(row, textColumns[c]).data()), places[row][c]);
             }
         }
         // A second edit of the same row, from one of its own cells.

@@ -45,7 +45,8 @@ private slots:
         } else if (oddity == "byte-order mark first") {
             model.setCellText(0, TitleColumn, QChar(0xFEFF) + QStringLiteral("First"));
         }
-        const char* keptTitle = model.books().cell(10, TitleColumn).data();
+        // Where the row's title lies: the same place after the command means the rows were kept.
+        const void* keptTitle = model.books().cell(10, TitleColumn).data();
         w->LB1()->selectRow(20);
         if (command == "find") {
             control<QLineEdit>(w, "SearchString")->setText(QStringLiteral("Book 03"));
@@ -75,7 +76,7 @@ private slots:
         QVERIFY(!w->LB1()->selectionModel()->hasSelection());
         if (oddity.isEmpty()) {
             // Nothing was odd: the rows just saved were kept instead of being read again.
-            QCOMPARE(model.books().cell(10, TitleColumn).data(), keptTitle);
+            QCOMPARE(static_cast<const void*>(model.books().cell(10, TitleColumn).data()), keptTitle);
         }
     }
 
