@@ -28,6 +28,12 @@ void blankBytesWithNoForm(char* begin, char* end)
         begin, end, [](char c) { return hasNoFormInTheFile(static_cast<unsigned char>(c)); }, ' ');
 }
 
+Utf8Book::Utf8Book(BookView book)
+    : title(toUtf8(book.title)), authors(toUtf8(book.authors)), medium(toUtf8(book.medium)), read(book.read),
+      readKey(toUtf8(book.readKey)), gist(toUtf8(book.gist))
+{
+}
+
 Book BookBytes::toBook() const
 {
     Book b;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <string>
 #include <string_view>
 
 // The read key of a row: "1" when its read box is set, "0" when it is clear. The list file's read field
@@ -9,6 +10,11 @@
 inline QString readKeyFor(bool read)
 {
     return read ? QStringLiteral("1") : QStringLiteral("0");
+}
+// The same key as the table and the file hold it.
+inline std::string_view readKeyBytesFor(bool read)
+{
+    return read ? "1" : "0";
 }
 // Whether a read key, or the file's read field as text or as UTF-8 bytes, stands for a set box.
 inline bool readFlagFor(QStringView key)
@@ -69,6 +75,21 @@ struct BookBytes
     std::string_view gist;
 
     Book toBook() const;
+};
+
+// A book's texts written as UTF-8 (a lone half of a surrogate pair as U+FFFD), held for as long as its
+// bytes are read.
+struct Utf8Book
+{
+    explicit Utf8Book(BookView book);
+    BookBytes bytes() const { return {title, authors, medium, read, readKey, gist}; }
+
+    std::string title;
+    std::string authors;
+    std::string medium;
+    bool read;
+    std::string readKey;
+    std::string gist;
 };
 
 // Columns of the table, in cell order.

@@ -43,23 +43,37 @@ BookModel::BookModel(QObject* parent) : QAbstractTableModel(parent)
     connect(this, &QAbstractItemModel::rowsInserted, this, release);
     connect(this, &QAbstractItemModel::rowsRemoved, this, release);
     connect(this, &QAbstractItemModel::modelReset, this, release);
+    // The places the sorts learnt hold while their columns' cells stay as they are; what a change made
+    // unknown is learnt once the rows are left alone.
     m_learnLater.setSingleShot(true);
     connect(&m_learnLater, &QTimer::timeout, this, &BookModel::learnPlaces);
-    connect(this, &QAbstractItemModel::dataChanged, this, [this] { m_learnLater.start(learnQuietMs); });
-    connect(this, &QAbstractItemModel::rowsInserted, this, [this] { m_learnLater.start(learnQuietMs); });
-    connect(this, &QAbstractItemModel::rowsRemoved, this, [this] { m_learnLater.start(learnQuietMs); });
-    connect(this, &QAbstractItemModel::layoutChanged, this, [this] { m_learnLater.start(learnQuietMs); });
-    // The places the sorts learnt hold while their columns' cells stay as they are.
+    const auto learnLater = [this] { m_learnLater.start(learnQuietMs); };
+    connect(this, &QAbstractItemModel::layoutChanged, this, learnLater);
     connect(this, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& from, const QModelIndex& to) {
+            [this, learnLater](const QModelIndex& from, const QModelIndex& to) {
                 for (int column = from.column(); column <= to.column(); ++column) {
                     m_ranks.forget(column);
                 }
+                learnLater();
             });
-    connect(this, &QAbstractItemModel::rowsInserted, this, [this] { m_ranks.forgetAll(); });
-    connect(this, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
-        m_ranks.remove(static_cast<size_t>(first), static_cast<size_t>(last));
+    connect(this, &QAbstractItemModel::rowsInserted, this, [this, learnLater] {
+        m_ranks.forgetAll();
+        learnLater();
     });
+    connect(this, &QAbstractItemModel::rowsRemoved, this,
+            [this, learnLater](const QModelIndex&, int first, int last) {
+                m_ranks.remove(static_cast<size_t>(first), static_cast<size_t>(last));
+                learnLater();
+            });
+}
+
+void BookModel::keepSortScratch()
+{
+    if (QCoreApplication::instance()) {
+        m_scratchRelease.start();
+    } else {
+        m_sortScratch.release(); // no event loop to give it back later
+    }
 }
 
 BookModel::~BookModel()
@@ -81,11 +95,7 @@ void BookModel::settleLearning()
     // The learner's memory, faulted in already, serves the next sort as the sort's own does, kept as long.
     if (settled.room && m_sortScratch.held() < settled.roomBytes) {
         m_sortScratch.adopt(std::move(settled.room), settled.roomBytes);
-        if (QCoreApplication::instance()) {
-            m_scratchRelease.start();
-        } else {
-            m_sortScratch.release();
-        }
+        keepSortScratch();
     }
 }
 
@@ -300,10 +310,9 @@ void BookModel::syncReadKey(int row)
         return;
     }
     const auto r = static_cast<size_t>(row);
-    const QString key = readKeyFor(m_books.read(r));
-    if (m_books.cell(r, ReadKeyColumn) != (m_books.read(r) ? "1" : "0")) {
+    if (m_books.cell(r, ReadKeyColumn) != readKeyBytesFor(m_books.read(r))) {
         settleLearning();
-        m_books.setCell(r, ReadKeyColumn, key);
+        m_books.setCell(r, ReadKeyColumn, readKeyFor(m_books.read(r)));
         emit dataChanged(index(row, ReadKeyColumn), index(row, ReadKeyColumn));
     }
 }
@@ -318,11 +327,7 @@ void BookModel::sortRows(SortHeading heading, int direction)
     const QModelIndexList before = persistentIndexList();
     const std::vector<std::uint32_t> order =
         sortByHeading(m_books, heading, direction, m_sortScratch, &m_ranks);
-    if (QCoreApplication::instance()) {
-        m_scratchRelease.start();
-    } else {
-        m_sortScratch.release(); // no event loop to give it back later
-    }
+    keepSortScratch();
     if (!before.isEmpty()) {
         std::vector<int> placeOf(order.size());
         for (size_t i = 0; i < order.size(); ++i) {

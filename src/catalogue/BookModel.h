@@ -86,6 +86,8 @@ private:
     // Waits for the learning under way and keeps what it learnt: called before every change of the rows.
     void settleLearning();
     void learnPlaces();
+    // Keeps the sort's memory for scratchKeptMs, or gives it back at once without an event loop.
+    void keepSortScratch();
     QTimer m_scratchRelease;
     const SearchState* m_search = nullptr;
     QVariant m_matchBackground;

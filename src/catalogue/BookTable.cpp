@@ -16,9 +16,6 @@ namespace {
 constexpr size_t minimumBlockBytes = size_t(1) << 16;
 constexpr size_t maximumBlockBytes = std::numeric_limits<std::uint32_t>::max();
 
-constexpr std::string_view keyZero = "0";
-constexpr std::string_view keyOne = "1";
-
 std::uint32_t byteCount(std::string_view text)
 {
     if (text.size() > maximumBlockBytes) {
@@ -108,7 +105,7 @@ std::string_view BookTable::cell(size_t row, int column) const
         if (r.keyIsText) {
             return {at + r.title + r.authors + r.medium, r.keyBytes};
         }
-        return r.keyIsOne ? keyOne : keyZero;
+        return readKeyBytesFor(r.keyIsOne);
     case GistColumn:
         return {at + r.title + r.authors + r.medium + r.keyBytes, r.gist};
     default:
@@ -194,13 +191,13 @@ void BookTable::trimText()
 
 void BookTable::placeRow(Row& r, BookBytes book)
 {
-    const bool keyIsText = book.readKey != keyZero && book.readKey != keyOne;
+    const bool keyIsText = book.readKey != readKeyBytesFor(false) && book.readKey != readKeyBytesFor(true);
     r.title = byteCount(book.title);
     r.authors = byteCount(book.authors);
     r.medium = byteCount(book.medium);
     r.gist = byteCount(book.gist);
     r.keyIsText = keyIsText;
-    r.keyIsOne = !keyIsText && book.readKey == keyOne;
+    r.keyIsOne = !keyIsText && book.readKey == readKeyBytesFor(true);
     r.keyBytes = keyIsText ? byteCount(book.readKey) : 0;
     r.read = book.read;
     const size_t bytes = size_t(r.title) + r.authors + r.medium + r.gist + r.keyBytes;
@@ -227,12 +224,7 @@ void BookTable::append(BookBytes book)
 
 void BookTable::append(BookView book)
 {
-    const std::string title = toUtf8(book.title);
-    const std::string authors = toUtf8(book.authors);
-    const std::string medium = toUtf8(book.medium);
-    const std::string readKey = toUtf8(book.readKey);
-    const std::string gist = toUtf8(book.gist);
-    append(BookBytes{title, authors, medium, book.read, readKey, gist});
+    append(Utf8Book(book).bytes());
 }
 
 void BookTable::append(BookTable&& other)

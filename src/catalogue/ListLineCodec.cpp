@@ -60,23 +60,7 @@ void appendBookLine(QByteArray& out, BookBytes book)
 
 void appendBookLine(QByteArray& out, BookView book)
 {
-    // Room for the worst case, three bytes a unit, is made once for the whole line.
-    const qsizetype at = out.size();
-    const size_t units = size_t(book.title.size()) + size_t(book.authors.size()) +
-                         size_t(book.medium.size()) + size_t(book.gist.size());
-    out.resize(at + static_cast<qsizetype>(units * 3 + 6));
-    char* const start = out.data();
-    char* p = encodeUtf8To(book.title, start + at);
-    *p++ = '\t';
-    p = encodeUtf8To(book.authors, p);
-    *p++ = '\t';
-    p = encodeUtf8To(book.medium, p);
-    *p++ = '\t';
-    *p++ = book.read ? '1' : '0';
-    *p++ = '\t';
-    p = encodeUtf8To(book.gist, p);
-    *p++ = '\n';
-    out.resize(p - start);
+    appendBookLine(out, Utf8Book(book).bytes());
 }
 
 namespace {
@@ -111,7 +95,7 @@ bool cellReadsBack(std::string_view text)
 
 bool readsBackExactly(BookBytes book, bool firstLine)
 {
-    if (book.readKey != (book.read ? "1" : "0")) {
+    if (book.readKey != readKeyBytesFor(book.read)) {
         return false;
     }
     if (firstLine && book.title.starts_with("\xEF\xBB\xBF")) {

@@ -12,7 +12,7 @@ PlaceLearner::~PlaceLearner()
 }
 
 PlaceLearner::Learnt PlaceLearner::learnColumn(const BookTable& rows, int column,
-                                               const std::atomic<bool>* stop, KeySorterEntry* room)
+                                               const std::atomic<bool>& stop, KeySorterEntry* room)
 {
     const size_t n = rows.size();
     std::vector<std::uint32_t> order(n);
@@ -21,17 +21,10 @@ PlaceLearner::Learnt PlaceLearner::learnColumn(const BookTable& rows, int column
     if (n > 0) {
         runStarts[0] = 1;
     }
-    {
-        LargeArray<KeySorterEntry> own;
-        if (!room) {
-            own = makeLargeArray<KeySorterEntry>(std::max<size_t>(n, 1));
-            room = own.get();
-        }
-        // One thread: this runs while the window waits, and leaves the other processors to it.
-        KeySorter sorter(false, stop);
-        sorter.sort(order.data(), n, SortColumn(rows, column), Ascending, runStarts.data(), room);
-    }
-    if (stop && stop->load()) {
+    // One thread: this runs while the window waits, and leaves the other processors to it.
+    KeySorter sorter(false, &stop);
+    sorter.sort(order.data(), n, SortColumn(rows, column), Ascending, runStarts.data(), room);
+    if (stop) {
         return Learnt{column, {}, 0};
     }
     Learnt learnt{column, std::vector<std::uint32_t>(n), 0};
@@ -61,7 +54,7 @@ void PlaceLearner::start(const BookTable& rows, std::vector<int> columns, std::f
                 break;
             }
             Learnt learnt =
-                learnColumn(rows, column, &m_stop, reinterpret_cast<KeySorterEntry*>(settled.room.get()));
+                learnColumn(rows, column, m_stop, reinterpret_cast<KeySorterEntry*>(settled.room.get()));
             if (learnt.places.empty()) {
                 break;
             }

@@ -47,14 +47,13 @@ public:
     // table as it was when start was called.
     Settled settle();
 
-    // The places of one column of rows, learnt here and now: each row's place among the column's texts
-    // as the sorts order them, in row order, and how many places there are; nothing (no places) when stop
-    // is set before the end.
-    // The sorter works in room, an entry per row, when it is given.
-    static Learnt learnColumn(const BookTable& rows, int column, const std::atomic<bool>* stop = nullptr,
-                              KeySorterEntry* room = nullptr);
-
 private:
+    // The places of one column of rows: each row's place among the column's texts as the sorts order
+    // them, in row order, and how many places there are; nothing (no places) when stop is set before the
+    // end. The sorter works in room, an entry per row.
+    static Learnt learnColumn(const BookTable& rows, int column, const std::atomic<bool>& stop,
+                              KeySorterEntry* room);
+
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_handedOver{false};

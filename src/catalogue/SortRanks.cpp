@@ -12,16 +12,17 @@ int SortRanks::slot(int column)
         return 1;
     case MediumColumn:
         return 2;
+    case ReadKeyColumn:
+        return 3;
     default:
-        return 3; // the read key
+        return -1; // no key column
     }
 }
 
 bool SortRanks::has(int column) const
 {
-    const bool keyColumn =
-        column == TitleColumn || column == AuthorsColumn || column == MediumColumn || column == ReadKeyColumn;
-    return keyColumn && !m_columns[slot(column)].ranks.empty();
+    const int s = slot(column);
+    return s >= 0 && !m_columns[s].ranks.empty();
 }
 
 void SortRanks::learn(int column, std::vector<std::uint32_t> ranks, std::uint32_t count)
@@ -33,9 +34,8 @@ void SortRanks::learn(int column, std::vector<std::uint32_t> ranks, std::uint32_
 
 void SortRanks::forget(int column)
 {
-    if (column == TitleColumn || column == AuthorsColumn || column == MediumColumn ||
-        column == ReadKeyColumn) {
-        m_columns[slot(column)] = Column{};
+    if (const int s = slot(column); s >= 0) {
+        m_columns[s] = Column{};
     }
 }
 

@@ -33,6 +33,8 @@ private:
         std::uint32_t count = 0;
         std::vector<std::uint32_t> spare; // room for the next reorder
     };
+    // Where a key column's places are kept, or -1 for a column that is no key; of, count and learn take
+    // key columns only.
     static int slot(int column);
     static constexpr int columnCount = 4;
     Column m_columns[columnCount];
