@@ -3,6 +3,7 @@
 #include "QuirebookIcon.h"
 #include "app/QtTranslations.h"
 #include "app/SingleInstance.h"
+#include "catalogue/CatalogueFile.h"
 #include "platform/Platform.h"
 #include "platform/TerminationSignals.h"
 #include "print/PrintBookList.h"
@@ -17,6 +18,14 @@
 
 #include <cstdio>
 
+void App::prepareStart()
+{
+    TerminationSignals::holdUntilCaught();
+    if (CatalogueFile& catalogue = catalogueFile(); catalogue.lock() == CatalogueFile::Lock::Taken) {
+        catalogue.startLoading();
+    }
+}
+
 App::App(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Quirebook"));
@@ -24,8 +33,8 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     setDesktopFileName(QStringLiteral("quirebook"));
     setWindowIcon(quirebookIcon());
     installQtTranslations(*this, QLocale::system());
-    // Caught from before the lock is taken, so that no signal finds this copy between taking the lock and
-    // running; what a signal does is decided once it is known whether this copy runs.
+    // Caught from before the copy is known to run or not (main holds them back until now); what a signal
+    // does is decided once that is known.
     m_termination = new TerminationSignals(this);
 }
 

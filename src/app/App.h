@@ -12,6 +12,10 @@ class App : public QApplication, public CommandTarget
 {
     Q_OBJECT
 public:
+    // Before the application is made: termination signals wait until it catches them, and when this copy
+    // takes the preferences folder's lock, and so is the one that runs, its list is read while Qt starts and
+    // the window is made.
+    static void prepareStart();
     App(int& argc, char** argv);
 
     const CommandTable& commands() const override { return m_commands; }

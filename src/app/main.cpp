@@ -18,6 +18,7 @@ int main(int argc, char** argv)
         return 1;
     }
     resetModuleState();
+    App::prepareStart();
     App app(argc, argv);
     if (const int refused = app.claimPreferencesFolder(); refused >= 0) {
         return refused;

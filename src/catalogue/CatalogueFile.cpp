@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -103,18 +104,42 @@ CatalogueFile::~CatalogueFile() = default;
 CatalogueFile::CatalogueFile(CatalogueFile&&) noexcept = default;
 CatalogueFile& CatalogueFile::operator=(CatalogueFile&&) noexcept = default;
 
-BookListRead CatalogueFile::load()
+void CatalogueFile::removeAbandonedSaves()
 {
-    m_lastSave.reset();
     if (!m_cleaned) {
         removeAbandonedSaveFiles(m_path);
         removeAbandonedSaveFiles(previousListPath());
         m_cleaned = true;
     }
-    BookListRead read = readBookListFile(m_path, true);
+}
+
+BookListRead CatalogueFile::readList(const QString& path)
+{
+    BookListRead read = readBookListFile(path, true);
     // The read's blocks of file text were freed on as many threads as it used: on many, they lie free in
     // many heaps (20 MB at a million books on fifteen threads).
     giveBackFreeHeap();
+    return read;
+}
+
+void CatalogueFile::startLoading()
+{
+    if (m_started.valid() || !isLocked()) {
+        return;
+    }
+    removeAbandonedSaves();
+    try {
+        m_started = std::async(std::launch::async, &CatalogueFile::readList, m_path);
+    } catch (const std::system_error&) {
+        // No thread to be had: load() reads the list itself.
+    }
+}
+
+BookListRead CatalogueFile::load()
+{
+    m_lastSave.reset();
+    removeAbandonedSaves();
+    BookListRead read = m_started.valid() ? m_started.get() : readList(m_path);
     if (read.status == BookListRead::Unreadable) {
         m_blocked = QStringLiteral("it could not be read when Quirebook started: %1; it is not written over")
                         .arg(read.reason);

@@ -3,6 +3,7 @@
 #include "catalogue/BookListFile.h"
 
 #include <QString>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,6 +29,10 @@ public:
     static constexpr int keptLists = 5;
     QString previousListPath(int generation) const;
 
+    // Begins reading the list on a thread of its own, to be taken by the next load(): the window can be made
+    // meanwhile. Only while the lock is held: a copy that does not run reads nothing.
+    void startLoading();
+    // Reads the list, or takes the read that startLoading() began.
     BookListRead load();
     // Why the list may not be written (it could not be read, or is not text); empty when it may.
     const QString& writeBlockedReason() const { return m_blocked; }
@@ -54,12 +59,16 @@ public:
     void refuseWrites(const QString& reason) { m_refused = reason; }
 
 private:
+    void removeAbandonedSaves();
+    static BookListRead readList(const QString& path);
+
     QString m_path;
     QString m_lockPath;
     QString m_blocked;
     QString m_refused;
     QString m_lockFailure;
     bool m_cleaned = false;
+    std::future<BookListRead> m_started;
     // The file as the last save left it (device, inode, size, change time), kept only when it reads back
     // as the rows saved.
     struct Written

@@ -25,9 +25,34 @@ extern "C" void onTerminationSignal(int signo)
     errno = savedErrno;
 }
 
+sigset_t handledSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signo : handledSignals) {
+        sigaddset(&set, signo);
+    }
+    return set;
+}
+
 } // namespace
 
+void TerminationSignals::holdUntilCaught()
+{
+    const sigset_t set = handledSet();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
+{
+    install();
+    // A signal held back until now goes to the handlers, or, when they could not be installed, does what
+    // it would have done.
+    const sigset_t set = handledSet();
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void TerminationSignals::install()
 {
     if (g_pair[0] >= 0) {
         return;

@@ -21,10 +21,16 @@ public:
     // False when the handlers could not be installed (another instance exists, or no socket pair).
     bool isActive() const { return m_notifier != nullptr; }
 
+    // Holds SIGTERM and SIGHUP back on this thread, and on the threads it starts from now on, until the
+    // next instance is made here: one that comes before the application can catch it then reaches the
+    // handlers, instead of ending the process at once.
+    static void holdUntilCaught();
+
 signals:
     void terminationRequested();
 
 private:
+    void install();
     void drain();
 
     QSocketNotifier* m_notifier = nullptr;

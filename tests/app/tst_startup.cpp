@@ -55,6 +55,7 @@ int startChild(int argc, char** argv)
     resetModuleState();
     FakePlatform fake;
     fake.quitAnswer = true;
+    App::prepareStart();
     App app(argc, argv);
     Window1::setQuitRequest([] { QCoreApplication::quit(); });
     const int signal = qEnvironmentVariableIntValue("QB_SIGNAL_IN_MESSAGE");

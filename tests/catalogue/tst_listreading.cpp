@@ -370,6 +370,48 @@ private slots:
         }
         QCOMPARE(file.holdsLastSave(), held);
     }
+
+    // A read begun ahead of the load is what the load finds, as if it had read the file then; the load
+    // after it reads the file anew.
+    void readBegunAheadIsTheLoad_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("status");
+        QTest::newRow("a list of many blocks") << generatedList(20000) << int(BookListRead::Ok);
+        QTest::newRow("one line") << QByteArray("Emma\tAusten, Jane\tPaperback\t1\t\n")
+                                  << int(BookListRead::Ok);
+        QTest::newRow("no file") << QByteArray() << int(BookListRead::Missing);
+        QTest::newRow("not text") << QByteArray("\x7F"
+                                                "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0",
+                                                16)
+                                  << int(BookListRead::NotText);
+    }
+    void readBegunAheadIsTheLoad()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("quirebooklist.txt"));
+        if (status != BookListRead::Missing) {
+            QVERIFY(writeBytes(path, bytes));
+        }
+        CatalogueFile plain(path, dir.filePath(QStringLiteral("lock")));
+        const BookListRead expected = plain.load();
+        QCOMPARE(int(expected.status), status);
+
+        CatalogueFile early(path, dir.filePath(QStringLiteral("lock")));
+        QCOMPARE(early.lock(), CatalogueFile::Lock::Taken);
+        early.startLoading();
+        const BookListRead read = early.load();
+        QCOMPARE(int(read.status), status);
+        QVERIFY2(read.books == expected.books, qPrintable(describe(read.books.toBooks())));
+        QCOMPARE(early.writeBlockedReason(), plain.writeBlockedReason());
+
+        const QByteArray changed = "Persuasion\tAusten, Jane\tHardback\t0\tg\n";
+        QVERIFY(writeBytes(path, changed));
+        QCOMPARE(early.load().books.toBooks(),
+                 std::vector<Book>{makeBook("Persuasion", "Austen, Jane", "Hardback", false, "g")});
+    }
 };
 
 QTEST_GUILESS_MAIN(ListReadingTest)

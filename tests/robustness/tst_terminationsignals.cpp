@@ -49,6 +49,7 @@ private slots:
     void signalsBeforeTheLoopAreOneRequest();
     void previousHandlerIsPutBack();
     void oneInstanceAtATime();
+    void signalHeldBeforeTheHandlersReachesThem();
 };
 
 void tst_TerminationSignals::signalBecomesRequest_data()
@@ -126,6 +127,22 @@ void tst_TerminationSignals::oneInstanceAtATime()
     std::raise(SIGHUP);
     QVERIFY(spy.wait());
     QCOMPARE(spy.count(), 1);
+}
+
+// A signal that comes between the start of the program and the making of the handlers waits for them.
+void tst_TerminationSignals::signalHeldBeforeTheHandlersReachesThem()
+{
+    OwnHandler own(SIGTERM);
+    TerminationSignals::holdUntilCaught();
+    std::raise(SIGTERM);
+    QCOMPARE(g_ownHandlerRan, std::sig_atomic_t(0));
+
+    TerminationSignals termination;
+    QVERIFY(termination.isActive());
+    QSignalSpy spy(&termination, &TerminationSignals::terminationRequested);
+    QVERIFY(spy.wait());
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(g_ownHandlerRan, std::sig_atomic_t(0));
 }
 
 QTEST_GUILESS_MAIN(tst_TerminationSignals)
