@@ -113,10 +113,14 @@ FormattedRows formatRows(const BookTable& books, size_t from, size_t to, bool ch
         const BookBytes b = books.view(i);
         p = putBookLine(p, b);
         if (checkReadBack) {
-            run.readBack = run.readBack && readsBackExactly(b, i == 0);
+            run.readBack = run.readBack && readKeyAndStartReadBack(b, i == 0);
         }
     }
     run.size = size_t(p - start);
+    // The cells are looked at in the lines just written, which are still at hand, and not where they lie.
+    if (checkReadBack) {
+        run.readBack = run.readBack && linesReadBackExactly(std::string_view(start, run.size), to - from);
+    }
     return run;
 }
 } // namespace

@@ -6,6 +6,9 @@
 #include <QStringDecoder>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string_view>
 
 Book readBookLine(QStringView line)
@@ -93,16 +96,58 @@ bool cellReadsBack(std::string_view text)
 }
 } // namespace
 
+bool readKeyAndStartReadBack(BookBytes book, bool firstLine)
+{
+    return book.readKey == readKeyBytesFor(book.read) &&
+           !(firstLine && book.title.starts_with("\xEF\xBB\xBF"));
+}
+
 bool readsBackExactly(BookBytes book, bool firstLine)
 {
-    if (book.readKey != readKeyBytesFor(book.read)) {
-        return false;
+    return readKeyAndStartReadBack(book, firstLine) && cellReadsBack(book.title) &&
+           cellReadsBack(book.authors) && cellReadsBack(book.medium) && cellReadsBack(book.gist);
+}
+
+bool linesReadBackExactly(std::string_view lines, size_t rows)
+{
+    // A TAB or LF in a cell shows as one more than the lines put there; a CR or a NUL is never put there.
+    size_t tabs = 0;
+    size_t ends = 0;
+    bool other = false;
+    const char* p = lines.data();
+    const char* const end = p + lines.size();
+#if defined(__SSE2__)
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    __m128i others = zero;
+    while (end - p >= 16) {
+        // Counted in the vector's bytes, none of which passes 255, then added up.
+        __m128i tabCounts = zero;
+        __m128i lfCounts = zero;
+        for (int step = 0; step < 255 && end - p >= 16; ++step, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            tabCounts = _mm_sub_epi8(tabCounts, _mm_cmpeq_epi8(v, tab));
+            lfCounts = _mm_sub_epi8(lfCounts, _mm_cmpeq_epi8(v, lf));
+            others = _mm_or_si128(others, _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, zero)));
+        }
+        const __m128i sums =
+            _mm_add_epi64(_mm_sad_epu8(tabCounts, zero), _mm_slli_epi64(_mm_sad_epu8(lfCounts, zero), 32));
+        alignas(16) std::uint64_t halves[2];
+        _mm_store_si128(reinterpret_cast<__m128i*>(halves), sums);
+        const std::uint64_t both = halves[0] + halves[1];
+        tabs += both & 0xFFFFFFFFu;
+        ends += both >> 32;
     }
-    if (firstLine && book.title.starts_with("\xEF\xBB\xBF")) {
-        return false;
+    other = _mm_movemask_epi8(others) != 0;
+#endif
+    for (; p < end; ++p) {
+        tabs += *p == '\t' ? 1 : 0;
+        ends += *p == '\n' ? 1 : 0;
+        other = other || *p == '\r' || *p == '\0';
     }
-    return cellReadsBack(book.title) && cellReadsBack(book.authors) && cellReadsBack(book.medium) &&
-           cellReadsBack(book.gist);
+    return !other && tabs == 4 * rows && ends == rows;
 }
 
 QByteArray formatBookList(const std::vector<Book>& books)

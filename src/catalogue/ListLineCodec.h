@@ -65,6 +65,11 @@ char* putBookLine(char* out, BookBytes book);
 // makes the file not text), a read key that agrees with the box (a read sets it from the box), and, on a
 // file's first line, no title that starts with a byte-order mark (a reader takes it for the file's).
 bool readsBackExactly(BookBytes book, bool firstLine);
+// The same rule for lines that putBookLine wrote, rows of them one after another: the cells are looked at
+// in the lines, which must hold no TAB, line break or NUL but the four TABs and the line end of each line.
+bool linesReadBackExactly(std::string_view lines, size_t rows);
+// What of the rule remains for each row when its cells are looked at in its line.
+bool readKeyAndStartReadBack(BookBytes book, bool firstLine);
 
 // Text in the file's encoding: UTF-16 with a byte-order mark; otherwise field by field (the pieces between
 // TABs and line ends) UTF-8 (after a byte-order mark, if any), or Windows-1252 for a field that is not

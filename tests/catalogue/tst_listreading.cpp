@@ -259,6 +259,43 @@ private slots:
         QCOMPARE(read.books == rows, readsBack);
     }
 
+    // In a catalogue of many runs of rows, one cell anywhere that cannot be written as it is makes the
+    // save say that the file does not read back.
+    void readBackRuleOverManyRows_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("none") << -1 << 0 << QString();
+        QTest::newRow("TAB in the first title") << 0 << int(TitleColumn) << QStringLiteral("\t");
+        QTest::newRow("LF in a gist in the middle") << 4500 << int(GistColumn) << QStringLiteral("\n");
+        QTest::newRow("CR in a medium far in") << 7777 << int(MediumColumn) << QStringLiteral("\r");
+        QTest::newRow("NUL in the last authors") << 8999 << int(AuthorsColumn) << QString(QChar(0));
+        QTest::newRow("TAB and LF at the end of the last gist")
+            << 8999 << int(GistColumn) << QStringLiteral("\t\n");
+    }
+    void readBackRuleOverManyRows()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, fault);
+        std::vector<Book> books;
+        for (int i = 0; i < 9000; ++i) {
+            books.push_back(makeBook(
+                QStringLiteral("Title %1 \u00E9t\u00E9").arg(i), QStringLiteral("Author %1").arg(i % 97),
+                i % 3 ? QStringLiteral("Paperback") : QString(), i % 2 == 0, QString(i % 41, u'g')));
+        }
+        BookTable rows(books);
+        if (row >= 0) {
+            rows.setCell(size_t(row), column, rows.text(size_t(row), column) + fault);
+        }
+        const QString path = m_dir.filePath(QStringLiteral("many.txt"));
+        bool said = row >= 0;
+        QVERIFY(writeBookListFile(path, rows, nullptr, &said));
+        QCOMPARE(said, row < 0);
+        QCOMPARE(readBookListFile(path, true).books == rows, row < 0);
+    }
+
     // Rows made of the units that the file treats specially: the rule never claims a round trip that
     // does not happen.
     void readBackRuleAgreesWithRereading()
