@@ -27,6 +27,21 @@ bool isAscii(std::string_view bytes)
     return any < 0x80;
 }
 
+// Whether the cell holds one of the two letters beyond ASCII that ignoring case takes for ASCII ones: the
+// long s (U+017F) for s and the Kelvin sign (U+212A) for k.
+bool holdsLetterFoldedToAscii(std::string_view cell)
+{
+    const auto* const p = reinterpret_cast<const unsigned char*>(cell.data());
+    const size_t n = cell.size();
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if ((p[i] == 0xC5 && p[i + 1] == 0xBF) ||
+            (p[i] == 0xE2 && i + 2 < n && p[i + 1] == 0x84 && p[i + 2] == 0xAA)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 char asciiLower(char c)
 {
     return static_cast<unsigned>(c - 'A') < 26u ? static_cast<char>(c + 32) : c;
@@ -64,11 +79,12 @@ SearchRule::SearchRule(const QString& text) : m_text(text), m_matcher(text, sear
 
 bool SearchRule::holds(std::string_view cell) const
 {
-    if (!m_asciiLower.empty() && isAscii(cell)) {
+    // An ASCII text is found in the cell's UTF-8 as it is in its characters: the bytes of every other
+    // character lie above ASCII, and only two of those characters fold to ASCII letters.
+    if (!m_asciiLower.empty() && (isAscii(cell) || !holdsLetterFoldedToAscii(cell))) {
         return asciiHolds(cell, m_asciiLower);
     }
-    // A cell with other letters may fold some of them to ASCII ones (the Kelvin sign to k): Qt's own
-    // search looks at those, in the cell's units decoded into memory kept for the next cell.
+    // Qt's own search looks at the rest, in the cell's units decoded into memory kept for the next cell.
     std::u16string& units = m_units;
     units.resize(cell.size());
     char16_t* const end = decodeUtf8To(cell, units.data());

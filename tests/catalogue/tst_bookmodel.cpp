@@ -229,6 +229,15 @@ private slots:
         QTest::newRow("accented cell, ASCII text") << QString::fromUtf8("Caf\u00E9 crème") << "CAF";
         QTest::newRow("accented text, ASCII cell") << "Cafe" << QString::fromUtf8("caf\u00C9");
         QTest::newRow("accented both") << QString::fromUtf8("\u00C9TUDE") << QString::fromUtf8("\u00E9tu");
+        QTest::newRow("accented cell, ASCII text across the accents")
+            << QString::fromUtf8("Łódź and Kraków") << "KRAK";
+        QTest::newRow("accented cell, ASCII text found nowhere") << QString::fromUtf8("naïve") << "nai";
+        QTest::newRow("the Kelvin sign among accents") << QString::fromUtf8("Café Kelvin") << "kelvin";
+        QTest::newRow("the Kelvin sign ending the cell") << QString::fromUtf8("5 K") << "5 k";
+        QTest::newRow("a long s ending the cell") << QString::fromUtf8("Miſ") << "mis";
+        QTest::newRow("a letter beside the long s in UTF-8") << QString::fromUtf8("Božs") << "bos";
+        QTest::newRow("the Angstrom sign is no a") << QString::fromUtf8("5 Å") << "5 a";
+        QTest::newRow("sharp s is no ss") << QString::fromUtf8("Straße") << "strasse";
         QTest::newRow("beyond 16 bits")
             << QString::fromUtf8("a \U0001D538 b") << QString::fromUtf8("\U0001D538 B");
     }
