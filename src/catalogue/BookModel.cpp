@@ -4,6 +4,8 @@
 #include "catalogue/TextDecoding.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 constexpr qsizetype displayedCharacters = 4096;
@@ -23,7 +25,11 @@ QString displayedText(std::string_view cell)
 
 BookModel::BookModel(QObject* parent) : QAbstractTableModel(parent)
 {
-    const auto changed = [this] { ++m_revision; };
+    // Any change of the rows; the sorts worked out for them as they were no longer hold.
+    const auto changed = [this] {
+        ++m_revision;
+        m_plannedSorts.clear();
+    };
     connect(this, &QAbstractItemModel::dataChanged, this, changed);
     connect(this, &QAbstractItemModel::rowsInserted, this, changed);
     connect(this, &QAbstractItemModel::rowsRemoved, this, changed);
@@ -48,7 +54,8 @@ BookModel::BookModel(QObject* parent) : QAbstractTableModel(parent)
     m_learnLater.setSingleShot(true);
     connect(&m_learnLater, &QTimer::timeout, this, &BookModel::learnPlaces);
     const auto learnLater = [this] { m_learnLater.start(learnQuietMs); };
-    connect(this, &QAbstractItemModel::layoutChanged, this, learnLater);
+    // A sort keeps every place known: only the sorts are worked out again, which takes little.
+    connect(this, &QAbstractItemModel::layoutChanged, this, [this] { m_learnLater.start(learnSoonMs); });
     connect(this, &QAbstractItemModel::dataChanged, this,
             [this, learnLater](const QModelIndex& from, const QModelIndex& to) {
                 for (int column = from.column(); column <= to.column(); ++column) {
@@ -92,6 +99,9 @@ void BookModel::settleLearning()
             m_ranks.learn(learnt.column, std::move(learnt.places), learnt.count);
         }
     }
+    // Worked out for the rows as they are now (for headings that had none): a change that follows drops
+    // them.
+    std::move(settled.sorts.begin(), settled.sorts.end(), std::back_inserter(m_plannedSorts));
     // The learner's memory, faulted in already, serves the next sort as the sort's own does, kept as long.
     if (settled.room && m_sortScratch.held() < settled.roomBytes) {
         m_sortScratch.adopt(std::move(settled.room), settled.roomBytes);
@@ -104,14 +114,22 @@ void BookModel::learnPlaces()
     if (m_books.size() < learnedFromRows || m_learner.running()) {
         return;
     }
-    std::vector<int> columns;
+    PlaceLearner::Work work;
     // The two that cost most to sort first.
     for (const int column : {TitleColumn, AuthorsColumn, ReadKeyColumn, MediumColumn}) {
         if (!m_ranks.has(column)) {
-            columns.push_back(column);
+            work.columns.push_back(column);
+        } else {
+            work.known.push_back({column, ColumnPlaces{m_ranks.of(column), m_ranks.count(column)}});
         }
     }
-    m_learner.start(m_books, std::move(columns), [this] {
+    for (const SortHeading heading :
+         {SortHeading::Title, SortHeading::Author, SortHeading::Medium, SortHeading::Read}) {
+        if (!hasPlannedSort(heading)) {
+            work.headings.push_back(heading);
+        }
+    }
+    m_learner.start(m_books, std::move(work), [this] {
         QMetaObject::invokeMethod(
             this,
             [this] {
@@ -253,6 +271,8 @@ void BookModel::resetRows()
 {
     beginResetModel();
     endResetModel();
+    // The rows are as they were: the sorts dropped with the reset are soon worked out again.
+    m_learnLater.start(learnSoonMs);
 }
 
 int BookModel::appendBook(Book book)
@@ -317,6 +337,12 @@ void BookModel::syncReadKey(int row)
     }
 }
 
+bool BookModel::hasPlannedSort(SortHeading heading) const
+{
+    return std::any_of(m_plannedSorts.begin(), m_plannedSorts.end(),
+                       [heading](const PlannedSort& p) { return p.heading == heading; });
+}
+
 void BookModel::sortRows(SortHeading heading, int direction)
 {
     if (m_books.empty()) {
@@ -325,8 +351,13 @@ void BookModel::sortRows(SortHeading heading, int direction)
     settleLearning();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
+    const auto planned =
+        std::find_if(m_plannedSorts.begin(), m_plannedSorts.end(),
+                     [&](const PlannedSort& p) { return p.heading == heading && p.direction == direction; });
     const std::vector<std::uint32_t> order =
-        sortByHeading(m_books, heading, direction, m_sortScratch, &m_ranks);
+        planned != m_plannedSorts.end()
+            ? applyPlannedSort(m_books, std::move(*planned), m_sortScratch, m_ranks)
+            : sortByHeading(m_books, heading, direction, m_sortScratch, &m_ranks);
     keepSortScratch();
     if (!before.isEmpty()) {
         std::vector<int> placeOf(order.size());

@@ -65,6 +65,9 @@ public:
     // Whether the sorts know the rows' places in a key column (SortRanks): what a sort by its heading
     // learns, and a change of the column's cells or an added row forgets.
     bool knowsPlacesOf(int column) const { return m_ranks.has(column); }
+    // Whether a plain click on the heading would only move the rows: the learner worked out its sort for
+    // the rows as they stand, and nothing has changed them since.
+    bool hasPlannedSort(SortHeading heading) const;
     // A table of this many rows or more has the places of its key columns learnt while the window waits
     // (PlaceLearner): soon after it is set, and once the rows have been left alone for learnQuietMs after
     // a change. A smaller one sorts in a few milliseconds from its texts.
@@ -82,6 +85,8 @@ private:
     SortScratch m_sortScratch;
     SortRanks m_ranks;
     PlaceLearner m_learner;
+    // The sorts the learner worked out for the rows as they stand; any change of the rows drops them.
+    std::vector<PlannedSort> m_plannedSorts;
     QTimer m_learnLater;
     // Waits for the learning under way and keeps what it learnt: called before every change of the rows.
     void settleLearning();

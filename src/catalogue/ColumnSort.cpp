@@ -25,6 +25,19 @@ std::vector<int> keyColumns(SortHeading heading)
 }
 } // namespace
 
+namespace {
+// The sort's arrays of the heap (its large ones are given back as they are freed) are free now; the heap
+// keeps freed pages in its arenas, which grew with every sort of a large table, unless told. A few
+// milliseconds at a million rows; a small table leaves little to give back.
+void trimAfterSorting(size_t rows)
+{
+    constexpr size_t worthTrimming = 65536;
+    if (rows >= worthTrimming) {
+        malloc_trim(0);
+    }
+}
+} // namespace
+
 std::vector<std::uint32_t> sortByHeading(BookTable& rows, SortHeading heading, int direction,
                                          SortScratch& scratch, SortRanks* ranks)
 {
@@ -62,14 +75,39 @@ std::vector<std::uint32_t> sortByHeading(BookTable& rows, SortHeading heading, i
             ranks->learn(columns[0], std::move(learnt), learntCount);
         }
     }
-    // The sort's arrays of the heap (its large ones are given back as they are freed) are free now; the
-    // heap keeps freed pages in its arenas, which grew with every sort of a large table, unless told. A
-    // few milliseconds at a million rows; a small table leaves little to give back.
-    constexpr size_t worthTrimming = 65536;
-    if (n >= worthTrimming) {
-        malloc_trim(0);
-    }
+    trimAfterSorting(n);
     return moved;
+}
+
+bool planHeadingSort(PendingOrder& order, SortHeading heading, int direction,
+                     const std::function<ColumnPlaces(int)>& placesOf, const std::atomic<bool>* stop)
+{
+    const std::vector<int> columns = keyColumns(heading);
+    std::vector<ColumnPlaces> places;
+    for (const int column : columns) {
+        places.push_back(placesOf(column));
+        if (!places.back().places) {
+            return false;
+        }
+    }
+    order.sortOnRanks(places[0].places, places[0].count, direction);
+    for (size_t k = 1; k < places.size(); ++k) {
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            return false;
+        }
+        order.sortWithinRunsOnRanks(places[k].places, places[k].count, direction);
+    }
+    return !(stop && stop->load(std::memory_order_relaxed));
+}
+
+std::vector<std::uint32_t> applyPlannedSort(BookTable& rows, PlannedSort plan, SortScratch& scratch,
+                                            SortRanks& ranks)
+{
+    const size_t n = rows.size();
+    rows.reorder(plan.order, plan.regrouped.data(), scratch.room(n * BookTable::rowBytes));
+    ranks.reorder(plan.order);
+    trimAfterSorting(n);
+    return std::move(plan.order);
 }
 
 std::vector<std::uint32_t> sortByHeading(BookTable& rows, SortHeading heading, int direction)

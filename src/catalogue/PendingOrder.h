@@ -34,6 +34,8 @@ public:
     void applyTo(BookTable& rows);
     // The order, handed over: position i holds row order[i].
     std::vector<std::uint32_t> takeOrder() { return std::move(m_order); }
+    // Which positions' rows a regroup pass reordered (what applyTo sets the box of), handed over.
+    std::vector<std::uint8_t> takeRegrouped() { return std::move(m_regrouped); }
 
 private:
     // Each position's row's place in the sort's direction, in the room's first numbers.

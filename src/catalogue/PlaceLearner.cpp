@@ -3,6 +3,7 @@
 #include "catalogue/ColumnSort.h"
 #include "catalogue/KeySorter.h"
 #include "catalogue/LargeArray.h"
+#include "catalogue/PendingOrder.h"
 
 #include <numeric>
 
@@ -37,19 +38,21 @@ PlaceLearner::Learnt PlaceLearner::learnColumn(const BookTable& rows, int column
     return learnt;
 }
 
-void PlaceLearner::start(const BookTable& rows, std::vector<int> columns, std::function<void()> done)
+void PlaceLearner::start(const BookTable& rows, Work work, std::function<void()> done)
 {
-    if (m_thread || columns.empty()) {
+    if (m_thread || (work.columns.empty() && work.headings.empty())) {
         return;
     }
     m_stop = false;
     m_handedOver = false;
     m_settled = Settled{};
-    m_thread.reset(QThread::create([this, &rows, columns = std::move(columns), done = std::move(done)] {
+    m_thread.reset(QThread::create([this, &rows, work = std::move(work), done = std::move(done)] {
         Settled& settled = m_settled;
-        settled.roomBytes = std::max<size_t>(rows.size(), 1) * sizeof(KeySorterEntry);
+        const size_t n = std::max<size_t>(rows.size(), 1);
+        // A sort on places alone works in three numbers a row.
+        settled.roomBytes = work.columns.empty() ? n * 3 * sizeof(std::uint32_t) : n * sizeof(KeySorterEntry);
         settled.room = makeLargeArray<std::byte>(settled.roomBytes);
-        for (const int column : columns) {
+        for (const int column : work.columns) {
             if (m_stop) {
                 break;
             }
@@ -59,6 +62,29 @@ void PlaceLearner::start(const BookTable& rows, std::vector<int> columns, std::f
                 break;
             }
             settled.columns.push_back(std::move(learnt));
+        }
+        const auto placesOf = [&](int column) {
+            for (const Learnt& learnt : settled.columns) {
+                if (learnt.column == column) {
+                    return ColumnPlaces{learnt.places.data(), learnt.count};
+                }
+            }
+            for (const auto& [known, places] : work.known) {
+                if (known == column) {
+                    return places;
+                }
+            }
+            return ColumnPlaces{};
+        };
+        for (const SortHeading heading : work.headings) {
+            if (m_stop) {
+                break;
+            }
+            PendingOrder order(rows.size(), settled.room.get());
+            if (planHeadingSort(order, heading, Ascending, placesOf, &m_stop)) {
+                settled.sorts.push_back(
+                    PlannedSort{heading, Ascending, order.takeOrder(), order.takeRegrouped()});
+            }
         }
         // What the thread wrote, its memory and what it learnt, is handed over through this flag, in
         // code of our own: the waiting in QThread::wait is Qt's, which the thread checker cannot see.

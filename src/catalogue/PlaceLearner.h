@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/BookTable.h"
+#include "catalogue/ColumnSort.h"
 #include "catalogue/KeySorter.h"
 #include "catalogue/LargeArray.h"
 
@@ -13,8 +14,10 @@
 
 // Learns the places of a table's key columns (what SortRanks keeps) on a thread of its own at idle
 // priority, column after column, while the window waits for the user: a later click on a heading then
-// sorts without reading a text. The table must not change while it learns: its owner calls settle()
-// before every change, which stops the learning within a few milliseconds and keeps the columns done.
+// sorts without reading a text. Then it works out the sorts of headings whose key columns' places are
+// all known, so that a click on one of them only moves the rows. The table must not change while it
+// learns: its owner calls settle() before every change, which stops the learning within a few
+// milliseconds and keeps the columns and sorts done.
 class PlaceLearner
 {
 public:
@@ -27,6 +30,7 @@ public:
     struct Settled
     {
         std::vector<Learnt> columns;
+        std::vector<PlannedSort> sorts;
         // The memory the sorter worked in, room for an entry of the sorter per row: what a heading sort
         // of the same table works in too.
         LargeArray<std::byte> room;
@@ -38,9 +42,17 @@ public:
     PlaceLearner& operator=(const PlaceLearner&) = delete;
     ~PlaceLearner();
 
-    // Starts learning the columns of rows in their order; done() runs on the learning thread at the end.
-    // Nothing is started while an earlier learning has not been settled.
-    void start(const BookTable& rows, std::vector<int> columns, std::function<void()> done);
+    // Starts learning the columns of rows in their order, then working out the ascending sorts of the
+    // headings, from those columns' places and the places known (which must stay as they are until the
+    // learning is settled); done() runs on the learning thread at the end. Nothing is started while an
+    // earlier learning has not been settled.
+    struct Work
+    {
+        std::vector<int> columns;
+        std::vector<std::pair<int, ColumnPlaces>> known;
+        std::vector<SortHeading> headings;
+    };
+    void start(const BookTable& rows, Work work, std::function<void()> done);
     bool running() const { return m_thread != nullptr; }
     bool finished() const { return m_thread && m_thread->isFinished(); }
     // Stops the learning, waits for its thread and hands over every column learnt to the end, for the

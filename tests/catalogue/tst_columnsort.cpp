@@ -628,6 +628,45 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(model.knowsPlacesOf(MediumColumn), 30000);
         QVERIFY(sortAndCompare(SortHeading::Medium, Descending));
     }
+
+    // Once the places are known, the learner works out each heading's plain sort for the rows as they
+    // stand; the click then only moves the rows, to where a sort from scratch puts them, boxes included.
+    void sortsWorkedOutAheadAreTheSorts()
+    {
+        const int rows = int(BookModel::learnedFromRows) + 10000;
+        BookModel model;
+        model.setBooks(BookTable(madeUpTableOnce(rows, rows / 20, 6)));
+        // Keys against their boxes, which a regrouped row's box follows.
+        for (const int row : {11, 4000, 4001, 59999}) {
+            model.setReadKey(row, model.isRead(row) ? QStringLiteral("0") : QStringLiteral("1"));
+        }
+        const auto plannedSortAgrees = [&model](SortHeading heading) {
+            if (!QTest::qWaitFor([&] { return model.hasPlannedSort(heading); }, 30000)) {
+                return false;
+            }
+            BookTable fromScratch = model.books();
+            sortByHeading(fromScratch, heading, Ascending);
+            model.sortRows(heading, Ascending);
+            return model.books() == fromScratch && !model.hasPlannedSort(heading);
+        };
+        for (const SortHeading heading : {SortHeading::Read, SortHeading::Title, SortHeading::Medium,
+                                          SortHeading::Author, SortHeading::Read}) {
+            QVERIFY(plannedSortAgrees(heading));
+        }
+        // A change drops them; they are worked out anew for the rows as they are then.
+        model.setCellText(5, AuthorsColumn, QStringLiteral("Aaron, Zed"));
+        QVERIFY(!model.hasPlannedSort(SortHeading::Author));
+        QVERIFY(plannedSortAgrees(SortHeading::Author));
+        model.removeBook(17);
+        QVERIFY(!model.hasPlannedSort(SortHeading::Read));
+        QVERIFY(plannedSortAgrees(SortHeading::Read));
+        // Only the plain click's sort is worked out: the other way is sorted as before.
+        QVERIFY(QTest::qWaitFor([&] { return model.hasPlannedSort(SortHeading::Title); }, 30000));
+        BookTable fromScratch = model.books();
+        sortByHeading(fromScratch, SortHeading::Title, Descending);
+        model.sortRows(SortHeading::Title, Descending);
+        QVERIFY(model.books() == fromScratch);
+    }
 };
 
 QTEST_GUILESS_MAIN(ColumnSortTest)
