@@ -70,9 +70,21 @@ bool readUtf8Blocks(QFile& file, bool requireText, const ListReadShape& shape, B
     // next block and appends the rows of the last (on two processors, a sixth off the load of a million).
     const unsigned threads = bulkWorkThreads();
     const unsigned inFlight = shape.threads != 0 ? shape.threads : threads > 1 ? threads + 2 : 1;
+    // A block's buffer comes back with its rows and takes the next block's bytes: fresh memory costs a
+    // page fault for every page first written, more than reading the file does.
+    struct ReadBlock
+    {
+        BookTable rows;
+        PendingText text;
+    };
+    std::vector<PendingText> spare;
     // A file of one block is read on this thread: starting a thread would cost more than it saves.
-    OrderedTasks<BookTable> tasks(file.size() > static_cast<qint64>(blockSize) ? inFlight : 1);
-    const auto append = [&result](BookTable rows) { result.books.append(std::move(rows)); };
+    OrderedTasks<ReadBlock> tasks(file.size() > static_cast<qint64>(blockSize) ? inFlight : 1);
+    const auto append = [&result, &spare](ReadBlock block) {
+        result.books.append(std::move(block.rows));
+        block.text.size = 0;
+        spare.push_back(std::move(block.text));
+    };
     PendingText pending;
     bool first = true;
     for (;;) {
@@ -116,12 +128,19 @@ bool readUtf8Blocks(QFile& file, bool requireText, const ListReadShape& shape, B
         if (cut != 0) {
             const size_t length = last ? pending.size : pending.size - block.size() + cut;
             PendingText rest;
+            if (!spare.empty()) {
+                rest = std::move(spare.back());
+                spare.pop_back();
+            }
             rest.makeRoom(pending.size - length + blockSize);
             std::memcpy(rest.data.get(), pending.data.get() + length, pending.size - length);
             rest.size = pending.size - length;
-            tasks.add([text = std::move(pending.data),
-                       length] { return readListLines(std::string_view(text.get(), length)); },
-                      append);
+            tasks.add(
+                [text = std::move(pending), length]() mutable {
+                    BookTable rows = readListLines(std::string_view(text.data.get(), length));
+                    return ReadBlock{std::move(rows), std::move(text)};
+                },
+                append);
             pending = std::move(rest);
         }
         if (last) {
