@@ -8,9 +8,10 @@ typed, Return pressed) until the table has been drawn again at that book, and Qu
 process has ended. With CPUS (a list as taskset takes it, e.g. 0,1) the program runs on those processors
 only, as on a laptop of that many cores; Xvfb and the polling run on the others. Beside the times: the
 program's resident memory after each step and its peak (VmRSS, VmHWM), in MB of a million bytes, and
-its resident memory four seconds after Find. A step ends at the last change of the table's
-pixels (polled with ImageMagick's import, cropped to the table) before they stay unchanged for a
-second; the poll's own interval is printed beside the figures, it is their resolution.
+its resident memory four seconds after Find; each step's figure in every run follows its median. A
+step ends at the last change of the table's pixels (polled with ImageMagick's import, cropped to the
+table) before they stay unchanged for a second; the poll's own interval is printed beside the figures,
+it is their resolution.
 BUILD is the build folder holding quirebook/bin/quirebook and bench/make_catalogue (default build-bench).
 Needs Xvfb, xdotool and ImageMagick.
 """
@@ -203,6 +204,7 @@ def main():
         for name, values in results.items():
             line = "%-12s median %7.0f ms   min %7.0f   max %7.0f" % (
                 name, 1000 * statistics.median(values), 1000 * min(values), 1000 * max(values))
+            line += "   runs " + " ".join("%.0f" % (1000 * v) for v in values)
             if name in resident:
                 line += "   resident %5.0f MB, peak %5.0f MB" % (
                     statistics.median(v[0] for v in resident[name]), statistics.median(v[1] for v in resident[name]))

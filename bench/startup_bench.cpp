@@ -1,9 +1,9 @@
 // startup_bench N [RUNS]: start-up with a catalogue of N books in the preferences folder.
 //
 // Each run is a fresh process, started as the program starts, on the offscreen platform with a home
-// folder of its own: the time from creating the application object to the end of the first paint of
-// the book table, the peak resident memory of the process then, and its peak after the window has
-// been closed (which saves the list). Prints the median, min and max of the runs (5 unless RUNS is
+// folder of its own: the time from the step before the application object (App::prepareStart, which
+// begins reading the list) to the end of the first paint of the book table, the peak resident memory of
+// the process then, and its peak after the window has been closed (which saves the list). Prints the median, min and max of the runs (5 unless RUNS is
 // given), the list file's size and the memory allowed for it.
 
 #include "CatalogueMaker.h"
@@ -73,6 +73,7 @@ int child(int argc, char** argv)
     resetModuleState();
     QElapsedTimer clock;
     clock.start();
+    App::prepareStart();
     App app(argc, argv);
     if (app.claimPreferencesFolder() >= 0) {
         return 2;
