@@ -337,10 +337,20 @@ void BookModel::syncReadKey(int row)
     }
 }
 
+namespace {
+// Picks the sort worked out for a click on the heading in the direction: the learner works out plain
+// (ascending) clicks only.
+auto plannedFor(SortHeading heading, int direction)
+{
+    return [heading, direction](const PlannedSort& p) {
+        return p.heading == heading && p.direction == direction;
+    };
+}
+} // namespace
+
 bool BookModel::hasPlannedSort(SortHeading heading) const
 {
-    return std::any_of(m_plannedSorts.begin(), m_plannedSorts.end(),
-                       [heading](const PlannedSort& p) { return p.heading == heading; });
+    return std::any_of(m_plannedSorts.begin(), m_plannedSorts.end(), plannedFor(heading, Ascending));
 }
 
 void BookModel::sortRows(SortHeading heading, int direction)
@@ -352,8 +362,7 @@ void BookModel::sortRows(SortHeading heading, int direction)
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     const auto planned =
-        std::find_if(m_plannedSorts.begin(), m_plannedSorts.end(),
-                     [&](const PlannedSort& p) { return p.heading == heading && p.direction == direction; });
+        std::find_if(m_plannedSorts.begin(), m_plannedSorts.end(), plannedFor(heading, direction));
     const std::vector<std::uint32_t> order =
         planned != m_plannedSorts.end()
             ? applyPlannedSort(m_books, std::move(*planned), m_sortScratch, m_ranks)

@@ -23,9 +23,7 @@ std::vector<int> keyColumns(SortHeading heading)
     }
     return {};
 }
-} // namespace
 
-namespace {
 // The sort's arrays of the heap (its large ones are given back as they are freed) are free now; the heap
 // keeps freed pages in its arenas, which grew with every sort of a large table, unless told. A few
 // milliseconds at a million rows; a small table leaves little to give back.
